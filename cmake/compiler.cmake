@@ -1,0 +1,26 @@
+# Language levels, warnings and sanitizers, the same for every target.
+
+set(CMAKE_C_STANDARD 99)
+set(CMAKE_C_EXTENSIONS OFF)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+# The layers end up in one shared library, which shows nothing but its calls.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# Tables and option structs name only the members that differ from their defaults.
+add_compile_options(-Wall -Wextra -Wconversion -Wno-missing-field-initializers)
+
+if(KO_SANITIZERS)
+  add_compile_options(-fsanitize=${KO_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  add_link_options(-fsanitize=${KO_SANITIZERS})
+endif()
+
+find_program(KO_CCACHE ccache)
+if(KO_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KO_CCACHE})
+endif()

@@ -1,0 +1,155 @@
+#include "core/lists/message_entry.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "core/lists/folder_containers.h"
+#include "core/lists/record_fields.h"
+#include "core/session/session.h"
+#include "core/values/message_flags.h"
+#include "postoffice/bodies/message_records.h"
+#include "postoffice/post_office.h"
+#include "store/records/store_file_reference.h"
+
+namespace ko {
+namespace {
+
+struct EnteredMessage {
+  RecordId entry = 0;
+  uint32_t sequence = 0;
+  std::optional<FolderTotals> totals_to_mirror;
+};
+
+FieldList EntryFields(RecordId folder, uint32_t sequence, const MessageEntryFields& message) {
+  FieldList fields = {{FieldTag::kParent, folder},
+                      {FieldTag::kSequenceNumber, sequence},
+                      {FieldTag::kMessageNumber, message.message_number},
+                      {FieldTag::kRangeLength, message.size},
+                      {FieldTag::kUniqueId, message.post_office_unique_id},
+                      {FieldTag::kMessageUniqueId, message.unique_id}};
+  if (!message.conversation_id.empty()) {
+    fields.push_back({FieldTag::kConversationFormat, message.conversation_format});
+    fields.push_back({FieldTag::kConversationId, message.conversation_id});
+  }
+  if (message.origin_folder != 0)
+    fields.push_back({FieldTag::kOriginFolder, message.origin_folder});
+  return fields;
+}
+
+// The work under the mailbox's lock.
+ApiResult<EnteredMessage> EnterMessage(PostOfficeHandle& post_office, RecordReference folder,
+                                       const MessageEntryFields& message) {
+  EnteredMessage entered;
+  KO_ASSIGN_OR_RETURN(auto folder_record, OpenFolderRecord(post_office, folder));
+  KO_ASSIGN_OR_RETURN(entered.sequence,
+                      AddToNumberField(folder_record, FieldTag::kLastSequenceNumber, 1));
+  KO_RETURN_IF_ERROR(folder_record.Commit());
+
+  const uint32_t status = ConvertApiFlags(message.flags) | StatusOfExtraFlags(message.extra_flags);
+  const Counted counted =
+      (status & kMessageStatusRead) != 0 ? Counted::kAsRead : Counted::kAsUnread;
+  KO_RETURN_IF_ERROR(AdjustFolderTotals(post_office, folder, 1, message.size, counted));
+  if ((folder_record.flags() & kMirroredFolderFlag) != 0) {
+    KO_ASSIGN_OR_RETURN(entered.totals_to_mirror, ReadFolderTotals(folder_record));
+  }
+
+  const FieldList fields = EntryFields(folder.id, entered.sequence, message);
+  const auto slots = static_cast<uint32_t>(fields.size() + 1);
+  KO_ASSIGN_OR_RETURN(auto entry, CreateRecord(post_office, folder.file, RecordType::kMessageEntry,
+                                               fields, {.slots = slots, .user_flags = status}));
+  KO_RETURN_IF_ERROR(entry.Commit());
+  entered.entry = entry.id();
+  return entered;
+}
+
+ApiResult<EnteredMessage> EnterIntoMailbox(PostOfficeHandle& post_office, RecordId owner,
+                                           RecordId folder, const MessageEntryFields& message,
+                                           bool& commit_began) {
+  KO_ASSIGN_OR_RETURN(const auto owner_entry, OpenRecord(post_office, {kDirectoryFile, owner}));
+  if (owner_entry.is_deleted()) return ApiError::kFailed;
+  KO_ASSIGN_OR_RETURN(const uint32_t mailbox_id, ReadNumberField(owner_entry, FieldTag::kMailbox));
+  const StoreFileId mailbox(mailbox_id);
+  if (!mailbox.is_user_mailbox()) return ApiError::kFailed;
+  KO_ASSIGN_OR_RETURN(const auto open_mailbox, StoreFileReference::Open(post_office, mailbox));
+  KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(post_office, mailbox));
+  KO_ASSIGN_OR_RETURN(EnteredMessage entered,
+                      EnterMessage(post_office, {mailbox, folder}, message));
+  commit_began = true;
+  KO_RETURN_IF_ERROR(change.Commit());
+  return entered;
+}
+
+ApiResult<bool> HasValue(const RecordCursor& record, FieldTag tag, uint32_t value) {
+  KO_ASSIGN_OR_RETURN(const auto values, record.Numbers(tag));
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+ApiResult<MessageEntryFields> EntryFieldsOf(const RecordCursor& message, uint32_t number) {
+  MessageEntryFields fields = {.message_number = number};
+  KO_ASSIGN_OR_RETURN(fields.size, message.Number(FieldTag::kRangeLength));
+  KO_ASSIGN_OR_RETURN(fields.post_office_unique_id, message.Number(FieldTag::kUniqueId));
+  KO_ASSIGN_OR_RETURN(fields.unique_id, message.Number(FieldTag::kMessageUniqueId));
+  KO_ASSIGN_OR_RETURN(fields.conversation_format,
+                      message.NumberOr(FieldTag::kConversationFormat, 0));
+  KO_ASSIGN_OR_RETURN(const auto conversation, IfPresent(message.Data(FieldTag::kConversationId)));
+  fields.conversation_id = conversation.value_or(Bytes());
+  return fields;
+}
+
+// Notes the board and makes `holder` hold the message, under one lock so that only one of several
+// posters is left with the filing. Answers what that one has to file.
+ApiResult<std::optional<MessageEntryFields>> NotePosting(PostOffice& post_office, RecordId board,
+                                                         uint32_t number, RecordId holder) {
+  std::optional<MessageEntryFields> to_file;
+  KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(post_office.store(), kMessageIndexFile));
+  KO_ASSIGN_OR_RETURN(auto message, FindMessageRecord(post_office, number));
+  KO_ASSIGN_OR_RETURN(const bool posted, HasValue(message, FieldTag::kPostedBoard, board));
+  KO_ASSIGN_OR_RETURN(const bool held, HasValue(message, FieldTag::kHolder, holder));
+  if (!posted) {
+    KO_RETURN_IF_ERROR(message.Append(FieldTag::kPostedBoard, board));
+    KO_RETURN_IF_ERROR(message.Commit());
+  }
+  if (!posted && !held) {
+    KO_ASSIGN_OR_RETURN(to_file, EntryFieldsOf(message, number));
+    KO_RETURN_IF_ERROR(AddMessageHolders(post_office, number, std::array{holder}));
+  }
+  KO_RETURN_IF_ERROR(change.Commit());
+  return to_file;
+}
+
+}  // namespace
+
+Filing AddMessageEntry(Session& session, RecordId owner, RecordId folder,
+                       const MessageEntryFields& fields) {
+  Filing filing;
+  const ApiResult<EnteredMessage> entered =
+      EnterIntoMailbox(session.GetPostOfficeHandle(), owner, folder, fields, filing.may_be_on_disk);
+  filing.error = entered.status();
+  if (!entered.ok()) return filing;
+  filing.entry = entered->entry;
+  if (const auto& totals = entered->totals_to_mirror) {
+    filing.error = MirrorNewMessage(session, owner, folder, entered->sequence, *totals);
+  }
+  return filing;
+}
+
+Filing AddMessageToBoard(Session& session, MessageEntryFields fields) {
+  fields.flags = 0;
+  fields.origin_folder = 0;
+  return AddMessageEntry(session, session.PostOfficeId(), kInboxFolder, fields);
+}
+
+ApiError PostMessageToBoard(Session& session, RecordId board, uint32_t message_number) {
+  PostOffice& post_office = session.GetPostOffice();
+  const RecordId holder = session.PostOfficeId();
+  KO_ASSIGN_OR_RETURN(const auto to_file, NotePosting(post_office, board, message_number, holder));
+  if (!to_file) return ApiError::kOk;
+  const Filing filing = AddMessageToBoard(session, *to_file);
+  // A holder without an entry would keep the text for ever. The filing's failure is the answer.
+  if (!filing.may_be_on_disk)
+    IgnoreFailure(RemoveMessageHolder(post_office, message_number, holder));
+  return filing.error;
+}
+
+}  // namespace ko

@@ -1,0 +1,86 @@
+// Open files: transfers, flushing and byte-range locks. Calls that take only a path are in
+// platform/file_names.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/bytes.h"
+#include "platform/open_mode.h"
+#include "platform/platform_status.h"
+
+namespace ko {
+
+class SystemFile;
+
+enum class SeekOrigin : uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+// Sizes and positions have 32 bits. No byte is written beyond this offset, and asking for the size
+// of a longer file fails.
+inline constexpr uint32_t kMaxFileSize = 0xFFFFFFFF;
+
+// Owns one open file. Destroying it closes the file and frees its locks. Every call on a File that
+// is not open fails, and so does a transfer that the open mode lacks.
+class File {
+ public:
+  File();
+  File(std::unique_ptr<SystemFile> system_file, OpenMode mode);
+  File(File&&) noexcept;
+  File& operator=(File&&) noexcept;
+  ~File();
+
+  bool is_open() const { return system_file_ != nullptr; }
+  OpenMode mode() const { return mode_; }
+
+  // The file is closed afterwards, whatever the answer.
+  PlatformStatus qFileClose();
+
+  // Transfers answer the number of bytes moved. Fewer than asked means the end of the file for a
+  // read, and a full disk for a write. These two leave the position alone.
+  PlatformResult<size_t> qFileReadAt(uint64_t offset, MutableByteView buffer);
+  PlatformResult<size_t> qFileWriteAt(uint64_t offset, ByteView data);
+
+  // These two transfer at the position, and advance it.
+  PlatformResult<size_t> qFileRead(MutableByteView buffer);
+  PlatformResult<size_t> qFileWrite(ByteView data);
+
+  // Answers the new position, which may lie past the end but not before the start.
+  PlatformResult<uint32_t> qFileSeek(int64_t offset, SeekOrigin origin);
+  uint32_t qFileGetPosition() const { return position_; }
+  PlatformResult<bool> qFileIsEof();
+
+  PlatformResult<uint32_t> qFileGetSize();
+  PlatformStatus qFileSetSize(uint32_t size);
+
+  // Puts what was written since the last flush on the disk; free when there is nothing. After one
+  // failure every later flush fails too, because the system may have dropped the data.
+  PlatformStatus qFileFlush();
+
+  // An exclusive lock against every other open of the file, also in this process. It hinders no
+  // transfer. A range that is taken answers 770: at once, or after a short wait between
+  // qFilePrepLock and qFileTermLock. A file in kOpenSharedRead cannot be locked.
+  PlatformStatus qFileLock(uint32_t offset, uint32_t length);
+  PlatformStatus qFileUnlock(uint32_t offset, uint32_t length);
+
+ private:
+  std::unique_ptr<SystemFile> system_file_;
+  OpenMode mode_;
+  uint32_t position_ = 0;
+  bool needs_flush_ = false;
+  PlatformStatus flush_failure_ = PlatformStatus::kOk;
+};
+
+// Opens a regular file. Never waits: a conflict with another open answers 769.
+PlatformResult<File> qFileOpen(std::string_view path, OpenMode mode, Links links = Links::kFollow);
+
+// Opens an empty file. An existing one is emptied only once no other open forbids this one.
+PlatformResult<File> qFileCreate(std::string_view path, OpenMode mode, CreateOptions options = {});
+
+// Between these two calls, each qFileLock of this thread retries a range that is taken for about a
+// second, unless `seconds` allows no wait at all.
+void qFilePrepLock(uint32_t seconds);
+void qFileTermLock();
+
+}  // namespace ko

@@ -1,0 +1,27 @@
+#include "platform/path.h"
+
+namespace ko {
+
+std::string WithTrailingSeparator(std::string_view directory) {
+  std::string result(directory);
+  if (!result.empty() && result.back() != PathSeparator()) result += PathSeparator();
+  return result;
+}
+
+std::string_view WithoutTrailingSeparator(std::string_view directory) {
+  while (directory.size() > 1 && directory.back() == PathSeparator()) directory.remove_suffix(1);
+  return directory;
+}
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  return WithTrailingSeparator(directory).append(name);
+}
+
+std::string_view DirectoryOf(std::string_view path) {
+  const size_t separator = path.rfind(PathSeparator());
+  return path.substr(0, separator == std::string_view::npos ? 0 : separator + 1);
+}
+
+std::string_view LastName(std::string_view path) { return path.substr(DirectoryOf(path).size()); }
+
+}  // namespace ko

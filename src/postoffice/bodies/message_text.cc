@@ -1,0 +1,123 @@
+#include "postoffice/bodies/message_text.h"
+
+#include <algorithm>
+
+#include "postoffice/bodies/message_records.h"
+#include "postoffice/post_office.h"
+#include "store/pages/page_layout.h"
+#include "store/post_office_handle.h"
+#include "store/records/containers.h"
+
+namespace ko {
+namespace {
+
+// The head, and at least two bytes of padding.
+constexpr uint32_t kRangeOverhead = 8;
+constexpr int kTextAttempts = 10;
+
+bool IsLoadedFor(const MessageTextCursor& cursor, MessageNumber number) {
+  return cursor.number == number && cursor.range_length != 0;
+}
+
+Status LoadTextCursor(PostOffice& post_office, MessageNumber number, MessageTextCursor& cursor) {
+  KO_ASSIGN_OR_RETURN(const auto record, FindMessageRecord(post_office, number));
+  KO_ASSIGN_OR_RETURN(const MessagePlace place, ReadMessagePlace(record));
+  KO_ASSIGN_OR_RETURN(cursor.text_kind, record.Number(FieldTag::kTextKind));
+  cursor.number = number;
+  cursor.text_file = place.text_file;
+  cursor.range_offset = place.range.offset;
+  cursor.range_length = place.range.length;
+  return Status::kOk;
+}
+
+// Repeats a step, each time with a fresh view of the message index, while it meets a message that
+// this handle does not know yet or a page that has gone to another.
+template <typename Step>
+Status RetryWhileStale(PostOffice& post_office, Step step) {
+  for (int attempt = 0; attempt < kTextAttempts; ++attempt) {
+    const Status status = step(attempt);
+    if (status != Status::kKeyNotFound && status != Status::kStaleData) return status;
+    KO_RETURN_IF_ERROR(RefreshOpenStoreFile(post_office.store(), kMessageIndexFile));
+  }
+  return Status::kTextKeptChanging;
+}
+
+// How much text the range can hold. Its numbers come from a file.
+Result<uint32_t> TextCapacity(const MessageTextCursor& cursor) {
+  if (cursor.range_length < kRangeOverhead) return Status::kBeyondText;
+  if (!FitsWithin(cursor.range_offset, cursor.range_length, kLogicalSpaceSize)) {
+    return Status::kBeyondEnd;
+  }
+  return cursor.range_length - kRangeOverhead;
+}
+
+Result<StoreFile*> FindTextFile(PostOffice& post_office, const MessageTextCursor& cursor) {
+  KO_RETURN_IF_ERROR(CheckPostOfficeHandle(post_office.store()));
+  if (!cursor.text_file.is_message_text()) return Status::kFileNotOpen;
+  return FindOpenStoreFile(post_office.store(), cursor.text_file);
+}
+
+// The data with the range's head before it if it starts the text, and zeros to the end of the last
+// page if it ends the text. Written as one, no page is written twice.
+Result<Bytes> FramedText(const MessageTextCursor& cursor, uint32_t offset, ByteView data) {
+  Bytes framed;
+  ByteWriter writer(framed);
+  if (offset == 0) writer.U16(static_cast<uint16_t>(cursor.text_kind)).U32(cursor.range_offset);
+  writer.Append(data);
+  if (offset + data.size() == cursor.text_length) {
+    KO_ASSIGN_OR_RETURN(const uint32_t padded_length, RangeLengthFor(cursor.text_length));
+    writer.Padded(
+        {}, std::min(padded_length, cursor.range_length) - kTextHeadSize - cursor.text_length);
+  }
+  return framed;
+}
+
+}  // namespace
+
+Result<uint32_t> RangeLengthFor(uint32_t text_length) {
+  if (!FitsWithin(kRangeOverhead, text_length, kLogicalSpaceSize)) return Status::kBeyondEnd;
+  return PagesFor(text_length + kRangeOverhead) * kPageBodySize;
+}
+
+Result<size_t> ReadMessageText(PostOffice& post_office, MessageNumber number,
+                               MessageTextCursor& cursor, uint32_t offset, MutableByteView buffer) {
+  size_t count = 0;
+  KO_RETURN_IF_ERROR(RetryWhileStale(post_office, [&](int attempt) -> Status {
+    if (attempt > 0 || offset == 0 || !IsLoadedFor(cursor, number)) {
+      KO_RETURN_IF_ERROR(LoadTextCursor(post_office, number, cursor));
+    }
+    KO_ASSIGN_OR_RETURN(StoreFile* const file, FindTextFile(post_office, cursor));
+    KO_ASSIGN_OR_RETURN(const uint32_t capacity, TextCapacity(cursor));
+    if (offset > capacity) return Status::kBeyondText;
+    count = std::min<size_t>(buffer.size(), capacity - offset);
+    return ReadTextStream(*file, number, cursor.range_offset + kTextHeadSize + offset,
+                          buffer.first(count));
+  }));
+  return count;
+}
+
+Result<size_t> WriteMessageText(PostOffice& post_office, MessageNumber number,
+                                MessageTextCursor& cursor, uint32_t offset, ByteView data) {
+  if (!IsLoadedFor(cursor, number)) {
+    KO_RETURN_IF_ERROR(RetryWhileStale(
+        post_office, [&](int /*attempt*/) { return LoadTextCursor(post_office, number, cursor); }));
+  }
+  KO_ASSIGN_OR_RETURN(StoreFile* const file, FindTextFile(post_office, cursor));
+  KO_ASSIGN_OR_RETURN(const uint32_t capacity, TextCapacity(cursor));
+  if (offset >= cursor.text_length) return Status::kBeyondText;
+  data = data.first(std::min<size_t>(data.size(), cursor.text_length - offset));
+  if (!FitsWithin(offset, data.size(), capacity)) return Status::kBeyondText;
+
+  KO_ASSIGN_OR_RETURN(const Bytes framed, FramedText(cursor, offset, data));
+  const uint32_t start = cursor.range_offset + (offset == 0 ? 0 : kTextHeadSize + offset);
+  KO_RETURN_IF_ERROR(WriteTextStream(*file, number, start, framed));
+  return data.size();
+}
+
+Result<TextAccess> BeginMessageTextAccess(PostOffice& post_office,
+                                          const MessageTextCursor& cursor) {
+  KO_ASSIGN_OR_RETURN(StoreFile* const file, FindTextFile(post_office, cursor));
+  return BeginTextAccess(*file);
+}
+
+}  // namespace ko

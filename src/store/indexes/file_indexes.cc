@@ -1,0 +1,98 @@
+#include "store/indexes/file_indexes.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "store/indexes/index_tree.h"
+#include "store/indexes/key_definition_set.h"
+#include "store/indexes/search_retries.h"
+#include "store/indexes/tree_path.h"
+#include "store/io/store_file.h"
+
+namespace ko {
+
+FileIndexes::FileIndexes(StoreFile& file)
+    : file_(file),
+      record_id_index_(std::make_shared<IndexTree>(file, BuiltInRecordIdDefinition())) {}
+
+FileIndexes::~FileIndexes() {
+  record_id_index_->Close();
+  for (const auto& tree : trees_) tree->Close();
+}
+
+Result<FileIndexes::Trees> FileIndexes::All() {
+  KO_RETURN_IF_ERROR(Load());
+  return trees_;
+}
+
+Result<std::shared_ptr<IndexTree>> FileIndexes::Find(RecordId index) {
+  KO_RETURN_IF_ERROR(Load());
+  std::shared_ptr<IndexTree> tree = FindLoaded(index);
+  if (!tree) return Status::kNoSuchDefinition;
+  return tree;
+}
+
+Status FileIndexes::Load() {
+  KO_ASSIGN_OR_RETURN(const uint32_t schema_counter, ReadSchemaCounter(file_));
+  if (good_for_schema_counter_ == schema_counter) return Status::kOk;
+  KO_ASSIGN_OR_RETURN(const KeyDefinitionSet set, ObtainKeyDefinitions(file_));
+  Adopt(set);
+  return Status::kOk;
+}
+
+Status FileIndexes::ReloadIfChanged() { return is_loaded_ ? Load() : Status::kOk; }
+
+void FileIndexes::Adopt(const KeyDefinitionSet& set) {
+  Trees adopted;
+  for (const auto& definition : set.definitions) {
+    if (definition->id == kRecordIdIndex) continue;
+    std::shared_ptr<IndexTree> tree = FindLoaded(definition->id);
+    // The id of a definition that was thrown away can come back for another.
+    if (tree && tree->definition().parts == definition->parts) {
+      tree->Redefine(definition);
+    } else {
+      tree = std::make_shared<IndexTree>(file_, definition);
+    }
+    adopted.push_back(std::move(tree));
+  }
+  for (const auto& tree : trees_) {
+    if (std::find(adopted.begin(), adopted.end(), tree) == adopted.end()) tree->Close();
+  }
+  trees_ = std::move(adopted);
+  is_loaded_ = true;
+  is_settled_ = set.is_settled;
+  good_for_schema_counter_ = set.schema_counter;
+}
+
+void FileIndexes::MarkFileIndexesStale() {
+  record_id_index_->MarkStale();
+  for (const auto& tree : trees_) tree->MarkStale();
+  if (!is_settled_) good_for_schema_counter_.reset();
+}
+
+std::shared_ptr<IndexTree> FileIndexes::FindLoaded(RecordId index) const {
+  if (index == kRecordIdIndex) return record_id_index_;
+  for (const auto& tree : trees_) {
+    if (tree->definition().id == index) return tree;
+  }
+  return nullptr;
+}
+
+Status LoadKeyDefinitions(StoreFile& file) { return file.indexes().Load(); }
+
+Status ReloadKeyDefinitions(StoreFile& file) {
+  KO_ASSIGN_OR_RETURN(const KeyDefinitionSet set, ReadKeyDefinitions(file));
+  file.indexes().Adopt(set);
+  return Status::kOk;
+}
+
+Result<uint32_t> FindRecordLocation(StoreFile& file, RecordId record) {
+  return WithSearchRetries(file, [&]() -> Result<uint32_t> {
+    TreePath path(file.indexes().record_id_index());
+    KO_ASSIGN_OR_RETURN(const bool is_there, path.Seek({{KeyValue{record}}, record}));
+    if (!is_there) return Status::kKeyNotFound;
+    return path.entry().location;
+  });
+}
+
+}  // namespace ko

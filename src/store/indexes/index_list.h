@@ -1,0 +1,31 @@
+// Record 2 of a store file, which lists each index with the root page of its tree and the number
+// of its keys. An index that is not listed answers 33497.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "store/record_ids.h"
+#include "store/status.h"
+
+namespace ko {
+
+class StoreFile;
+
+// In ascending order.
+Result<std::vector<RecordId>> ListedIndexes(StoreFile& file);
+Status ListIndex(StoreFile& file, RecordId index);
+Status UnlistIndex(StoreFile& file, RecordId index);
+
+// 0 until the index gets its first key.
+Result<uint32_t> ReadListedRoot(StoreFile& file, RecordId index);
+Status WriteListedRoot(StoreFile& file, RecordId index, uint32_t page);
+
+Result<uint32_t> ReadKeyCount(StoreFile& file, RecordId index);
+Status UpdateKeyCount(StoreFile& file, RecordId index, int change);
+
+// Whether a user's mailbox has definitions that differ from the template's.
+Result<bool> HasOwnDefinitions(StoreFile& mailbox);
+Status MarkOwnDefinitions(StoreFile& mailbox);
+
+}  // namespace ko

@@ -1,0 +1,50 @@
+#include "store/indexes/index_tree.h"
+
+#include "store/indexes/index_list.h"
+#include "store/pages/file_growth.h"
+#include "store/pages/logical_space.h"
+#include "store/pages/page_cache.h"
+
+namespace ko {
+
+Result<uint32_t> IndexTree::GetRootPage() {
+  if (root_ == 0) {
+    KO_ASSIGN_OR_RETURN(root_, ReadListedRoot(*file_, definition_->id));
+  }
+  return root_;
+}
+
+Result<IndexNode> IndexTree::ReadNode(uint32_t page) const {
+  if (page > kLastPageNumber) return Status::kIndexChanged;
+  KO_ASSIGN_OR_RETURN(const PagePin pin,
+                      GetPageForOffset(*file_, page * kPageBodySize, Space::kPages));
+  if (pin.owner() != definition_->id) return Status::kIndexChanged;
+  return IndexNode::FromPage(pin.kind(), definition_->key_length, pin.body());
+}
+
+Status IndexTree::WriteNode(uint32_t page, const IndexNode& node) {
+  KO_ASSIGN_OR_RETURN(PagePin pin, GetTypedPage(*file_, page, page_class()));
+  return StoreNode(pin, node);
+}
+
+Result<uint32_t> IndexTree::AppendNode(const IndexNode& node) {
+  KO_ASSIGN_OR_RETURN(PagePin pin, AllocatePage(*file_, node.kind()));
+  pin.set_class(page_class());
+  KO_RETURN_IF_ERROR(pin.SetOwner(definition_->id));
+  KO_RETURN_IF_ERROR(StoreNode(pin, node));
+  return pin.number();
+}
+
+PageClass IndexTree::page_class() const {
+  if (definition_->id == kRecordIdIndex) return PageClass::kRecordIdIndex;
+  return definition_->is_system_index() ? PageClass::kSystemIndex : PageClass::kOtherIndex;
+}
+
+Status IndexTree::StoreNode(PagePin& page, const IndexNode& node) {
+  ++version_;
+  KO_ASSIGN_OR_RETURN(const MutableByteView body, page.MarkPageDirty());
+  node.StoreInto(body);
+  return Status::kOk;
+}
+
+}  // namespace ko

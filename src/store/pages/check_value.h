@@ -1,0 +1,36 @@
+// The store's two checksums. A check value is a complemented CRC-16 (polynomial 0x1021, from
+// 0xFFFF, not reflected) and guards pages, record pieces and blocks; CRC-32 makes ids and hashes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bytes.h"
+
+namespace ko {
+
+inline constexpr uint32_t kCheckValueSize = 2;
+inline constexpr uint16_t kCrc16Start = 0xFFFF;
+
+// The check value of a range that arrives in pieces.
+class CheckValue {
+ public:
+  void Add(ByteView bytes);
+  uint16_t value() const { return static_cast<uint16_t>(~crc_); }
+
+ private:
+  uint16_t crc_ = kCrc16Start;
+};
+
+// The value that is stored, little-endian, after a record piece or a block.
+uint16_t CheckValueOf(ByteView bytes);
+
+// A page keeps its value in its first two bytes, summed from its last byte downwards.
+void SetPageCheckValue(MutableByteView page);
+bool VerifyPageCheckValue(ByteView page);  // true when the page is intact
+
+inline constexpr uint32_t kCrc32Start = 0xFFFFFFFF;
+
+// The reflected CRC-32 of IEEE 802.3, without the final inversion.
+uint32_t Crc32Update(ByteView bytes, uint32_t crc = kCrc32Start);
+
+}  // namespace ko

@@ -1,0 +1,53 @@
+#include "store/pages/cipher.h"
+
+#include "store/pages/block_rounds.h"
+#include "store/pages/keystream.h"
+
+namespace ko {
+namespace {
+
+constexpr uint32_t kFillerMultiplier = 1664525;
+constexpr int kWarmUpPasses = 8;
+
+}  // namespace
+
+KeyBlock KeyBlock::Of(CipherMode mode, uint8_t length, ByteView key) {
+  KeyBlock block{{static_cast<uint8_t>(mode), length}};
+  CopyBytes(key, block.key());
+  return block;
+}
+
+KeyBlock CipherState::AsKeyBlock() const { return KeyBlock::Of(mode_, key_length_, base_); }
+
+CipherState MakeCipherState(const KeyBlock& key) {
+  CipherState::Base base{};
+  const MutableByteView ring = MutableByteView(base).last(kLongLag);
+
+  uint32_t filler = 1;
+  for (const size_t at : KeyBlock::kSaltBytes) filler *= key.bytes[at];
+  for (size_t i = kLongLag; i-- > 0;) {
+    filler = filler * kFillerMultiplier + 1;
+    ring[i] = static_cast<uint8_t>(filler >> 24);
+  }
+
+  XorBytes(key.key(), ring.first(KeyBlock::kKeySize));
+  XorBytes(key.key(), ring.last(KeyBlock::kKeySize));
+
+  for (int pass = 0; pass < kWarmUpPasses; ++pass) {
+    for (size_t i = 0; i < kLongLag; ++i) {
+      ring[i] = static_cast<uint8_t>(ring[i] + ring[(i + kShortLag) % kLongLag] + 1);
+    }
+  }
+  return {key.mode(), key.length(), base};
+}
+
+void RunCipher(const CipherState& state, CipherDirection direction, MutableByteView data,
+               uint32_t position) {
+  if (state.mode() == CipherMode::kNone) return;
+  const bool has_rounds = state.mode() == CipherMode::kKeystreamAndRounds;
+  if (direction == CipherDirection::kEncipher) ApplyKeystream(state.base(), data, position);
+  if (has_rounds) RunBlockRounds(state.base(), direction, data);
+  if (direction == CipherDirection::kDecipher) ApplyKeystream(state.base(), data, position);
+}
+
+}  // namespace ko

@@ -1,0 +1,124 @@
+#include "store/pages/commit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "store/io/file_events.h"
+#include "store/io/file_lock.h"
+#include "store/io/generations.h"
+#include "store/io/store_file.h"
+#include "store/pages/file_pages.h"
+#include "store/pages/header_page.h"
+#include "store/pages/page_cache.h"
+#include "store/pages/page_transfer.h"
+#include "store/post_office_handle.h"
+
+namespace ko {
+namespace {
+
+// A file's changed pages, by the stage of the commit that writes them.
+struct CommitPlan {
+  std::vector<uint32_t> appended;  // ascending
+  bool header = false;
+  std::vector<uint32_t> rewritten;  // records, and then the nodes that lead to them
+};
+
+CommitPlan PlanCommit(std::vector<ChangedPage> changed, uint32_t old_page_count) {
+  std::stable_sort(changed.begin(), changed.end(), [](const ChangedPage& a, const ChangedPage& b) {
+    return a.page_class < b.page_class;
+  });
+  CommitPlan plan;
+  for (const ChangedPage& page : changed) {
+    if (page.number == kHeaderPageNumber) {
+      plan.header = true;
+    } else {
+      (page.number >= old_page_count ? plan.appended : plan.rewritten).push_back(page.number);
+    }
+  }
+  std::sort(plan.appended.begin(), plan.appended.end());
+  return plan;
+}
+
+// Writes what was added to the page in which record space used to end, but none of the changes to
+// its older bytes, which could point into space that the header does not cover yet.
+Status WriteAppendedTail(StoreFile& file, PageCache& cache, CommitPlan& plan) {
+  const uint32_t old_end = file.pages().committed_ends.record_space;
+  const uint32_t number = PageOfOffset(old_end);
+  const auto listed = std::find(plan.rewritten.begin(), plan.rewritten.end(), number);
+  // Page 0 is not listed. Its tail is written with the header, and that is one transfer.
+  if (old_end == file.pages().ends.record_space || PositionInBody(old_end) == 0 ||
+      listed == plan.rewritten.end()) {
+    return Status::kOk;
+  }
+
+  PageImage current;
+  PageImage composite;
+  KO_RETURN_IF_ERROR(cache.CopyChangedPage(file, number, current));
+  KO_RETURN_IF_ERROR(ReadPage(file, file.cipher(), FileOffsetOfPage(number), composite));
+  const uint32_t tail = kPageBodyOffset + PositionInBody(old_end);
+  CopyBytes(ByteView(current).subspan(tail), MutableByteView(composite).subspan(tail));
+  KO_RETURN_IF_ERROR(WriteFilePage(file, number, composite));
+
+  if (std::equal(current.begin() + kPageKindOffset, current.end(),
+                 composite.begin() + kPageKindOffset)) {
+    cache.MarkWritten(file, number);
+    plan.rewritten.erase(listed);
+  }
+  return Status::kOk;
+}
+
+Status WriteChangedPage(StoreFile& file, PageCache& cache, uint32_t number) {
+  PageImage image;
+  KO_RETURN_IF_ERROR(cache.CopyChangedPage(file, number, image));
+  KO_RETURN_IF_ERROR(WriteFilePage(file, number, image));
+  cache.MarkWritten(file, number);
+  return Status::kOk;
+}
+
+Status LoadCurrentGeneration(StoreFile& file) {
+  const uint8_t start_generation = file.generation();
+  for (;;) {
+    const Status loaded = LoadHeader(file);
+    // A locked file is the current generation, and to leave it would be to lose the lock.
+    if (file.is_locked() || file.id() == kMailboxTemplateFile) return loaded;
+    if (IsOk(loaded) && !IsSuperseded(file)) return Status::kOk;
+    KO_RETURN_IF_ERROR(StepGeneration(file, start_generation));
+  }
+}
+
+}  // namespace
+
+// New bytes go first, then the header that takes them in, and last the changes to old pages. So a
+// reader never follows a pointer into space that is not written, and until the header is written
+// the file is as it was.
+Status CommitStoreFile(StoreFile& file) {
+  if (file.post_office().poisoned()) {
+    ThrowAwayChanges(file);
+    return Status::kDamaged;
+  }
+  PageCache& cache = file.post_office().page_cache();
+  FilePages& pages = file.pages();
+  CommitPlan plan = PlanCommit(cache.ChangedPages(file), pages.committed_ends.page_count());
+
+  KO_RETURN_IF_ERROR(WriteAppendedTail(file, cache, plan));
+  for (const uint32_t page : plan.appended) KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, page));
+  if (plan.header) KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, kHeaderPageNumber));
+  pages.committed_ends = pages.ends;
+  for (const uint32_t page : plan.rewritten) {
+    KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, page));
+  }
+  return Status::kOk;
+}
+
+Status DiscardStoreFileChanges(StoreFile& file, AfterDiscard after) {
+  if (!file.is_locked()) {
+    OnRefresh(file);  // nothing is changed, so the records are still where they were
+  } else if (after == AfterDiscard::kLeaveLockLevel) {
+    return AbandonFileLock(file);
+  } else {
+    ThrowAwayChanges(file);
+  }
+  return file.id().is_message_text() ? Status::kOk : LoadCurrentGeneration(file);
+}
+
+}  // namespace ko

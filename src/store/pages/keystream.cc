@@ -1,0 +1,86 @@
+#include "store/pages/keystream.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "store/pages/page_layout.h"
+
+namespace ko {
+namespace {
+
+constexpr uint32_t kSliceSeedMultiplier = 40503;
+constexpr uint32_t kSliceSeedAddend = 12345;
+constexpr size_t kShuffleTableSize = 256;
+
+// The generator is additive: x[n] = x[n - kLongLag] + x[n - kShortLag]. Laid out in one line rather
+// than in a ring, its values can be added many at a time. The line holds the starting values, then
+// the shuffle table, then one value for each byte of the slice.
+constexpr size_t kTableStart = kLongLag;
+constexpr size_t kStreamStart = kTableStart + kShuffleTableSize;
+using GeneratorLine = std::array<uint8_t, kStreamStart + kPageSize>;
+
+void RunGenerator(const CipherState::Base& base, uint32_t position, GeneratorLine& line) {
+  const uint32_t seed = (position / kPageSize * kSliceSeedMultiplier + kSliceSeedAddend) & 0xFFFF;
+  const auto even_mask = static_cast<uint8_t>(seed);
+  const auto odd_mask = static_cast<uint8_t>(seed >> 8);
+  CipherState::Base ring;
+  for (size_t i = 0; i < ring.size(); i += 2) {
+    ring[i] = base[i] ^ even_mask;
+    ring[i + 1] = base[i + 1] ^ odd_mask;
+  }
+
+  // The ring is taken downwards from its first tap, and without its byte 0.
+  const auto after_tap = ring.begin() + 2 + (seed ^ position >> 16) % kLongLag;
+  std::reverse_copy(after_tap, ring.end(),
+                    std::reverse_copy(ring.begin() + 1, after_tap, line.begin()));
+
+  for (size_t n = kLongLag; n < line.size(); ++n) {
+    line[n] = static_cast<uint8_t>(line[n - kLongLag] + line[n - kShortLag]);
+  }
+}
+
+// Swaps each value with the table entry that the previous output selects, which leaves the
+// keystream in its place. Every step waits for the one before it, so the processor is kept busy
+// with the steps of several slices in turn.
+template <size_t kSlices>
+void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines) {
+  std::array<size_t, kSlices> previous;
+  for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
+  for (size_t n = kStreamStart; n < kStreamStart + kPageSize; ++n) {
+    for (size_t slice = 0; slice < kSlices; ++slice) {
+      uint8_t& entry = lines[slice][kTableStart + previous[slice]];
+      previous[slice] = entry;
+      std::swap(entry, lines[slice][n]);
+    }
+  }
+}
+
+// Works through as many groups of kSlices slices as `data` has, and moves on past them. The last
+// slice may be short.
+template <size_t kSlices>
+void ApplyToGroups(const CipherState::Base& base, MutableByteView& data, uint32_t& position) {
+  while (data.size() > (kSlices - 1) * kPageSize) {
+    std::array<GeneratorLine, kSlices> lines;
+    for (GeneratorLine& line : lines) {
+      RunGenerator(base, position, line);
+      position += kPageSize;
+    }
+    ShuffleStreams(lines);
+    for (const GeneratorLine& line : lines) {
+      const MutableByteView slice = data.first(std::min<size_t>(data.size(), kPageSize));
+      XorBytes(ByteView(line).subspan(kStreamStart), slice);
+      data = data.subspan(slice.size());
+    }
+  }
+}
+
+}  // namespace
+
+void ApplyKeystream(const CipherState::Base& base, MutableByteView data, uint32_t position) {
+  ApplyToGroups<4>(base, data, position);
+  ApplyToGroups<2>(base, data, position);
+  ApplyToGroups<1>(base, data, position);
+}
+
+}  // namespace ko

@@ -1,0 +1,38 @@
+// A store file as records see it: one run of bytes, addressed by logical offset, without page
+// edges. An offset beyond the known end answers 33305, but an unlocked file is first refreshed
+// once, because another process may have extended it. That drops its pages and sets the handle's
+// header-reloaded flag.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bytes.h"
+#include "store/pages/page_pin.h"
+#include "store/status.h"
+
+namespace ko {
+
+// The end against which an offset is tested.
+enum class Space : uint8_t { kRecords, kPages };
+
+Result<PagePin> GetPageForOffset(StoreFile& file, uint32_t offset, Space space);
+
+// Tests a whole range against the end of record space, before its length is trusted.
+Status CheckRecordRange(StoreFile& file, uint32_t offset, uint64_t length);
+
+struct MappedBytes {
+  PagePin page;
+  ByteView bytes;  // from the offset to the end of the page
+};
+
+// These work in record space. A page of another kind answers 33373.
+Result<MappedBytes> MapFileBytes(StoreFile& file, uint32_t offset);
+Status ReadFileBytes(StoreFile& file, uint32_t offset, MutableByteView bytes);
+// Answers 33330 without the lock, and touches nothing then.
+Status WriteFileBytes(StoreFile& file, uint32_t offset, ByteView bytes);
+
+// Seals a record piece or a block: stores the range's check value right after it, unless it is
+// there already.
+Status UpdateHeaderChecksum(StoreFile& file, uint32_t offset, uint32_t length);
+
+}  // namespace ko

@@ -1,0 +1,234 @@
+#include "store/pages/page_cache.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "store/io/store_file.h"
+#include "store/pages/file_pages.h"
+#include "store/post_office_handle.h"
+
+namespace ko {
+namespace {
+
+bool DefersWrites(const StoreFile& file) { return file.post_office().mode().deferred_writes; }
+
+bool HoldsPage(const CacheEntry& entry, const StoreFile& file, uint32_t number) {
+  return entry.file == &file && entry.number == number;
+}
+
+// Whoever has the page pinned can go on reading it; the entry is free once they are done.
+void DisownEntry(CacheEntry& entry) {
+  entry.file = nullptr;
+  entry.dirty = false;
+  entry.parked = false;
+  entry.last_use = 0;
+}
+
+// A free entry counts as the oldest of all.
+template <typename Predicate>
+CacheEntry* OldestEntry(std::vector<CacheEntry>& entries, Predicate qualifies) {
+  CacheEntry* oldest = nullptr;
+  for (CacheEntry& entry : entries) {
+    if (entry.is_free()) return &entry;
+    if (qualifies(entry) && (oldest == nullptr || entry.last_use < oldest->last_use)) {
+      oldest = &entry;
+    }
+  }
+  return oldest;
+}
+
+}  // namespace
+
+Result<PagePin> PageCache::GetPage(StoreFile& file, uint32_t number, KeyTrust trust) {
+  if (CacheEntry* cached = LookupPage(file, number)) {
+    cached->last_use = ++use_clock_;
+    return PagePin(*cached);
+  }
+  if (number > kLastPageNumber) return Status::kBadPageNumber;
+
+  KO_ASSIGN_OR_RETURN(CacheEntry* const entry, FindFreeEntry(file));
+  // Pinned before it is read, since reporting trouble comes back into the cache.
+  PagePin pin(*entry);
+  if (const std::optional<ChangedPage> parked = swap_file_.Find(file, number)) {
+    KO_RETURN_IF_ERROR(InstallParked(*entry, *parked));
+  } else {
+    KO_RETURN_IF_ERROR(
+        ReadPage(file, file.cipher(), FileOffsetOfPage(number), entry->image, trust));
+    Install(*entry, file, number);
+  }
+  return pin;
+}
+
+Result<PagePin> PageCache::NewPage(StoreFile& file, uint32_t number, PageKind kind,
+                                   uint32_t owner) {
+  DropPage(file, number);  // an extension that failed half-way may have made it before
+  KO_ASSIGN_OR_RETURN(CacheEntry* const entry, FindFreeEntry(file));
+  entry->image = {};
+  StoreU16(entry->image, kPageKindOffset, static_cast<uint16_t>(kind));
+  Install(*entry, file, number);
+  PagePin pin(*entry);
+  KO_RETURN_IF_ERROR(pin.SetOwner(owner));
+  return pin;
+}
+
+void PageCache::DropPage(const StoreFile& file, uint32_t number) {
+  if (CacheEntry* entry = LookupPage(file, number)) DisownEntry(*entry);
+  swap_file_.FreeSwapSlot(file, number);
+}
+
+void PageCache::DropPages(const StoreFile& file) {
+  for (CacheEntry& entry : entries_) {
+    if (entry.file == &file) DisownEntry(entry);
+  }
+  swap_file_.FreeSlotsOf(file);
+  ReloadParkedPages();
+}
+
+std::vector<ChangedPage> PageCache::ChangedPages(const StoreFile& file) const {
+  std::vector<const CacheEntry*> cached;
+  for (const CacheEntry& entry : entries_) {
+    if (entry.file == &file && entry.dirty && !entry.parked) cached.push_back(&entry);
+  }
+  std::sort(cached.begin(), cached.end(),
+            [](const CacheEntry* a, const CacheEntry* b) { return a->last_use > b->last_use; });
+
+  std::vector<ChangedPage> pages;
+  pages.reserve(cached.size());
+  for (const CacheEntry* entry : cached) {
+    pages.push_back({entry->file, entry->number, entry->page_class});
+  }
+  for (const ChangedPage& parked : swap_file_.ParkedPages()) {
+    if (parked.file == &file) pages.push_back(parked);
+  }
+  return pages;
+}
+
+Status PageCache::CopyChangedPage(const StoreFile& file, uint32_t number, PageImage& image) {
+  const CacheEntry* entry = LookupPage(file, number);
+  if (entry == nullptr) return swap_file_.ReadFromSwap(file, number, image);
+  image = entry->image;
+  return Status::kOk;
+}
+
+void PageCache::MarkWritten(const StoreFile& file, uint32_t number) {
+  if (CacheEntry* entry = LookupPage(file, number)) {
+    entry->dirty = false;
+    entry->parked = false;
+  }
+  swap_file_.FreeSwapSlot(file, number);
+}
+
+void PageCache::DropSwapCopy(CacheEntry& entry) {
+  swap_file_.FreeSwapSlot(*entry.file, entry.number);
+  entry.parked = false;
+}
+
+CacheEntry*& PageCache::HintFor(const StoreFile& file, uint32_t number) {
+  constexpr uint32_t kFileSpread = 100;
+  const auto file_class = static_cast<uint32_t>(file.id().file_class());
+  return hints_[(file_class * kFileSpread + number) % hints_.size()];
+}
+
+CacheEntry* PageCache::LookupPage(const StoreFile& file, uint32_t number) {
+  CacheEntry*& hint = HintFor(file, number);
+  if (hint == nullptr || HoldsPage(*hint, file, number)) return hint;
+  for (CacheEntry& entry : entries_) {
+    if (HoldsPage(entry, file, number)) return hint = &entry;
+  }
+  return nullptr;
+}
+
+void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
+  const bool holds_records =
+      LoadU16(entry.image, kPageKindOffset) == static_cast<uint16_t>(PageKind::kRecords);
+  entry.file = &file;
+  entry.number = number;
+  entry.page_class = holds_records ? PageClass::kRecords : PageClass::kOtherIndex;
+  entry.last_use = ++use_clock_;
+  HintFor(file, number) = &entry;
+}
+
+Status PageCache::InstallParked(CacheEntry& entry, const ChangedPage& page) {
+  KO_RETURN_IF_ERROR(swap_file_.ReadFromSwap(*page.file, page.number, entry.image));
+  Install(entry, *page.file, page.number);
+  entry.page_class = page.page_class;
+  entry.dirty = true;
+  entry.parked = true;
+  return Status::kOk;
+}
+
+Result<CacheEntry*> PageCache::FindFreeEntry(const StoreFile& requester) {
+  CacheEntry* entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.pins == 0; });
+  if (entry != nullptr && !entry->is_free() && DefersWrites(requester)) {
+    // Parking half the cache at once keeps it from recurring with every page.
+    if (CountReusable() < entries_.size() / 4 && !IsOk(ParkDirtyPages(entries_.size() / 2))) {
+      return Status::kSwapFailed;
+    }
+    entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.is_reusable(); });
+  }
+  if (entry == nullptr) return Status::kCacheFull;
+
+  if (!entry->is_reusable()) {
+    KO_RETURN_IF_ERROR(WriteFilePage(*entry->file, entry->number, entry->image));
+  }
+  DisownEntry(*entry);
+  return entry;
+}
+
+size_t PageCache::CountReusable() const {
+  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                           [](const CacheEntry& e) { return e.is_reusable(); }));
+}
+
+Status PageCache::ParkDirtyPages(size_t most) {
+  std::vector<CacheEntry*> unsaved;
+  for (CacheEntry& entry : entries_) {
+    if (entry.pins == 0 && !entry.is_reusable()) unsaved.push_back(&entry);
+  }
+  std::sort(unsaved.begin(), unsaved.end(),
+            [](const CacheEntry* a, const CacheEntry* b) { return a->last_use < b->last_use; });
+  unsaved.resize(std::min(unsaved.size(), most));
+
+  for (CacheEntry* entry : unsaved) {
+    const ChangedPage page{entry->file, entry->number, entry->page_class};
+    KO_RETURN_IF_ERROR(swap_file_.WriteToSwap(page, entry->image));
+    entry->parked = true;
+  }
+  return Status::kOk;
+}
+
+// Does without the swap file once all that is parked in it fits into the cache again.
+void PageCache::ReloadParkedPages() {
+  if (swap_file_.size() == 0 || swap_file_.size() > CountReusable()) return;
+  for (const ChangedPage& page : swap_file_.ParkedPages()) {
+    CacheEntry* entry = LookupPage(*page.file, page.number);
+    if (entry == nullptr) {
+      entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.is_reusable(); });
+      if (entry == nullptr) return;
+      DisownEntry(*entry);
+      // A page that cannot be read stays parked, and fails whoever needs it.
+      if (!IsOk(InstallParked(*entry, page))) return;
+    }
+    DropSwapCopy(*entry);
+  }
+}
+
+Result<PagePin> GetPage(StoreFile& file, uint32_t number) {
+  return file.post_office().page_cache().GetPage(file, number);
+}
+
+Result<PagePin> GetTypedPage(StoreFile& file, uint32_t number, PageClass page_class) {
+  KO_ASSIGN_OR_RETURN(PagePin page, GetPage(file, number));
+  page.set_class(page_class);
+  return page;
+}
+
+void DropFilePages(StoreFile& file) {
+  FilePages& pages = file.pages();
+  pages.header.UnpinPage();
+  pages.ends = pages.committed_ends;
+  pages.text_position.reset();
+  file.post_office().page_cache().DropPages(file);
+}
+
+}  // namespace ko

@@ -1,0 +1,69 @@
+// The deciphered pages of all files that one handle has open. Changes wait here until their file
+// is committed. When room runs out the page that was used longest ago goes: if it is changed, to
+// the swap file with deferred writes, and otherwise straight to its own file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "store/pages/page_pin.h"
+#include "store/pages/page_transfer.h"
+#include "store/pages/swap_file.h"
+#include "store/status.h"
+
+namespace ko {
+
+class PageCache {
+ public:
+  static constexpr size_t kDefaultCapacity = 64;
+  static constexpr size_t kMinCapacity = 7;
+  static constexpr size_t kMaxCapacity = 127;
+
+  explicit PageCache(size_t capacity) : entries_(capacity) {}
+
+  // Answers 33337 when every entry is pinned, and 33348 for a page that no file can have.
+  Result<PagePin> GetPage(StoreFile& file, uint32_t number, KeyTrust trust = KeyTrust::kKnown);
+  // A changed page with an empty body, for a place that the file does not have yet.
+  Result<PagePin> NewPage(StoreFile& file, uint32_t number, PageKind kind, uint32_t owner);
+
+  // Forgets the pages, changed or not, cached or parked.
+  void DropPage(const StoreFile& file, uint32_t number);
+  void DropPages(const StoreFile& file);
+
+  // For the commit, which needs no free entry: the changed pages from the newest to the oldest, and
+  // then those that are parked.
+  std::vector<ChangedPage> ChangedPages(const StoreFile& file) const;
+  Status CopyChangedPage(const StoreFile& file, uint32_t number, PageImage& image);
+  void MarkWritten(const StoreFile& file, uint32_t number);
+
+  // The entry is about to change, so a parked copy of it is out of date.
+  void DropSwapCopy(CacheEntry& entry);
+
+ private:
+  CacheEntry* LookupPage(const StoreFile& file, uint32_t number);
+  void Install(CacheEntry& entry, StoreFile& file, uint32_t number);
+  Status InstallParked(CacheEntry& entry, const ChangedPage& page);
+  CacheEntry*& HintFor(const StoreFile& file, uint32_t number);
+
+  Result<CacheEntry*> FindFreeEntry(const StoreFile& requester);
+  size_t CountReusable() const;
+  Status ParkDirtyPages(size_t most);
+  void ReloadParkedPages();
+
+  std::vector<CacheEntry> entries_;
+  // Where a page was last found. A hint is always checked, so none is ever cleared.
+  std::array<CacheEntry*, 256> hints_{};
+  uint64_t use_clock_ = 0;
+  SwapFile swap_file_;
+};
+
+// The page of an open file, from the cache of its handle. No end of the file is tested.
+Result<PagePin> GetPage(StoreFile& file, uint32_t number);
+Result<PagePin> GetTypedPage(StoreFile& file, uint32_t number, PageClass page_class);
+
+// Forgets every page of the file, with any changes. Its header must then be loaded again.
+void DropFilePages(StoreFile& file);
+
+}  // namespace ko

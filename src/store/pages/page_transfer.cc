@@ -1,0 +1,116 @@
+#include "store/pages/page_transfer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "store/io/io_handle.h"
+#include "store/io/store_file.h"
+#include "store/io/trouble_log.h"
+#include "store/pages/check_value.h"
+#include "store/post_office_handle.h"
+
+namespace ko {
+namespace {
+
+// How one attempt at a transfer went.
+struct TransferAttempt {
+  Status status = Status::kOk;
+  TroubleEvent event = TroubleEvent::kNone;
+};
+
+template <typename Transfer>
+Status RetryTransfer(StoreFile& file, uint32_t file_offset, KeyTrust trust, Transfer transfer) {
+  Trouble trouble{.offset = file_offset, .count = 0};
+  TransferAttempt attempt = transfer();
+  while (attempt.status != Status::kOk) {
+    trouble.event = attempt.event;
+    if (++trouble.count == PostOfficeHandle::kRetryCount) break;
+    IoPause(file.io());
+    attempt = transfer();
+  }
+  if (trouble.count > 0 && trust == KeyTrust::kKnown) {
+    trouble.severity = IsOk(attempt.status) ? TroubleSeverity::kWarning : TroubleSeverity::kError;
+    ReportFileTrouble(file, trouble);
+  }
+  return attempt.status;
+}
+
+TransferAttempt TryCheckedRead(IoHandle& io, const CipherState& cipher, uint32_t file_offset,
+                               PageImage& page) {
+  const Result<size_t> count = IoRead(io, page, file_offset);
+  if (!count.ok()) return {count.status(), TroubleEvent::kRead};
+  if (*count < page.size() || !UnsealPage(cipher, file_offset, page)) {
+    return {Status::kDamaged, TroubleEvent::kReadCrc};
+  }
+  return {};
+}
+
+TransferAttempt TryTextRead(StoreFile& file, uint32_t file_offset, MutableByteView pages) {
+  const Result<size_t> count = IoRead(file.io(), pages, file_offset);
+  if (!count.ok()) return {count.status(), TroubleEvent::kRead};
+  const size_t whole = *count - *count % kPageSize;
+  DecryptBuffer(file.cipher(), pages.first(whole), file_offset);
+  const MutableByteView missing = pages.subspan(whole);
+  std::fill(missing.begin(), missing.end(), 0);
+  return {};
+}
+
+TransferAttempt TryWrite(IoHandle& io, uint32_t file_offset, ByteView pages) {
+  return {IoWrite(io, pages, file_offset), TroubleEvent::kWrite};
+}
+
+TransferAttempt TryVerifiedWrite(IoHandle& io, uint32_t file_offset, const PageImage& page) {
+  if (const TransferAttempt write = TryWrite(io, file_offset, page); !IsOk(write.status)) {
+    return write;
+  }
+  PageImage stored;
+  const Result<size_t> count = IoRead(io, stored, file_offset);
+  if (!count.ok()) return {count.status(), TroubleEvent::kVerify};
+  if (*count < page.size() || stored != page) return {Status::kDamaged, TroubleEvent::kVerifyCrc};
+  return {};
+}
+
+}  // namespace
+
+void SealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView page) {
+  SetPageCheckValue(page);
+  EncryptBuffer(cipher, page, file_offset);
+}
+
+bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView page) {
+  DecryptBuffer(cipher, page, file_offset);
+  return VerifyPageCheckValue(page);
+}
+
+Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
+                KeyTrust trust) {
+  return RetryTransfer(file, file_offset, trust,
+                       [&] { return TryCheckedRead(file.io(), cipher, file_offset, page); });
+}
+
+Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
+                 const PageImage& page) {
+  PageImage sealed = page;
+  SealPage(cipher, file_offset, sealed);
+  return RetryTransfer(file, file_offset, KeyTrust::kKnown,
+                       [&] { return TryVerifiedWrite(file.io(), file_offset, sealed); });
+}
+
+Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
+  return WritePage(file, file.cipher(), FileOffsetOfPage(number), page);
+}
+
+Status ReadTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
+  const uint32_t file_offset = FileOffsetOfPage(first_number);
+  return RetryTransfer(file, file_offset, KeyTrust::kKnown,
+                       [&] { return TryTextRead(file, file_offset, pages); });
+}
+
+Status WriteTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
+  const uint32_t file_offset = FileOffsetOfPage(first_number);
+  EncryptBuffer(file.cipher(), pages, file_offset);
+  return RetryTransfer(file, file_offset, KeyTrust::kKnown,
+                       [&] { return TryWrite(file.io(), file_offset, pages); });
+}
+
+}  // namespace ko

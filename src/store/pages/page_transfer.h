@@ -1,0 +1,40 @@
+// Moving pages between memory and a store file. A transfer that fails is tried again, up to 20
+// times, and then reported: as a warning if a retry cured it, otherwise as an error, which as a
+// rule poisons the handle.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bytes.h"
+#include "store/pages/cipher.h"
+#include "store/pages/page_layout.h"
+#include "store/status.h"
+
+namespace ko {
+
+class StoreFile;
+
+// Under a key that is only being tried, a page that fails its check is no trouble to report.
+enum class KeyTrust : uint8_t { kKnown, kOnTrial };
+
+// Turns a plain page into the bytes to store: sets its check value and enciphers it.
+void SealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView page);
+// The reverse. Answers whether the page passed its check.
+bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView page);
+
+// Reads and unseals a page. One that fails its check or is cut off answers 33312.
+Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
+                KeyTrust trust = KeyTrust::kKnown);
+
+// Seals a copy of a plain page, writes it and reads it back.
+Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
+                 const PageImage& page);
+// The same for a numbered page, with the file's own key.
+Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page);
+
+// Text pages have no check value and are not read back, and a run of them moves in one transfer.
+// Pages that the file lacks read as zeros. A write leaves `pages` enciphered.
+Status ReadTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages);
+Status WriteTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages);
+
+}  // namespace ko

@@ -1,0 +1,110 @@
+#include "store/pages/swap_file.h"
+
+#include <array>
+#include <charconv>
+
+#include "store/current_time.h"
+#include "store/io/io_paths.h"
+#include "store/io/store_file.h"
+#include "store/pages/page_transfer.h"
+#include "store/post_office_handle.h"
+
+namespace ko {
+namespace {
+
+// Far more than the handles of one machine will ever hold at once.
+constexpr uint32_t kMaxSwapNames = 10000;
+
+std::string SwapFileName(uint32_t number) {
+  std::array<char, 2 * sizeof number> digits{};
+  char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number, 16).ptr;
+  return "QV" + std::string(digits.data(), end) + ".SWP";
+}
+
+const CipherState& SwapCipherFor(const StoreFile& file) {
+  const CipherState* post_office_key = file.post_office().GetPostOfficeKey();
+  return post_office_key != nullptr ? *post_office_key : file.cipher();
+}
+
+}  // namespace
+
+std::optional<ChangedPage> SwapFile::Find(const StoreFile& file, uint32_t number) const {
+  const auto found = slots_.find({&file, number});
+  if (found == slots_.end()) return std::nullopt;
+  return found->second.page;
+}
+
+std::vector<ChangedPage> SwapFile::ParkedPages() const {
+  std::vector<ChangedPage> pages;
+  pages.reserve(slots_.size());
+  for (const auto& [key, slot] : slots_) pages.push_back(slot.page);
+  return pages;
+}
+
+Status SwapFile::WriteToSwap(const ChangedPage& page, const PageImage& image) {
+  if (!io_) KO_RETURN_IF_ERROR(OpenSwapFile());
+  if (free_offsets_.empty()) {
+    if (slots_.size() > kLastPageNumber) return Status::kSwapFailed;
+    free_offsets_.push_back(static_cast<uint32_t>(slots_.size()) * kPageSize);
+  }
+
+  const Slot slot{page, free_offsets_.back(), &SwapCipherFor(*page.file)};
+  PageImage sealed = image;
+  SealPage(*slot.cipher, slot.offset, sealed);
+  if (const Status written = IoWrite(*io_, sealed, slot.offset); !IsOk(written)) {
+    if (slots_.empty()) CloseSwapFile();
+    return written;
+  }
+  slots_.emplace(SlotKey{page.file, page.number}, slot);
+  free_offsets_.pop_back();
+  return Status::kOk;
+}
+
+Status SwapFile::ReadFromSwap(const StoreFile& file, uint32_t number, PageImage& image) {
+  const auto found = slots_.find({&file, number});
+  if (found == slots_.end()) return Status::kNoSwapSlot;
+  const Slot& slot = found->second;
+  KO_ASSIGN_OR_RETURN(const size_t count, IoRead(*io_, image, slot.offset));
+  if (count < kPageSize || !UnsealPage(*slot.cipher, slot.offset, image)) {
+    return Status::kSwapFailed;
+  }
+  return Status::kOk;
+}
+
+void SwapFile::FreeSwapSlot(const StoreFile& file, uint32_t number) {
+  const auto [first, last] = slots_.equal_range({&file, number});
+  Free(first, last);
+}
+
+void SwapFile::FreeSlotsOf(const StoreFile& file) {
+  Free(slots_.lower_bound({&file, 0}), slots_.upper_bound({&file, kLastPageNumber}));
+}
+
+void SwapFile::Free(SlotMap::iterator first, SlotMap::iterator last) {
+  for (; first != last; first = slots_.erase(first)) free_offsets_.push_back(first->second.offset);
+  if (slots_.empty()) CloseSwapFile();
+}
+
+Status SwapFile::OpenSwapFile() {
+  const std::string directory = IoTempDir();
+  const uint32_t time_of_day = CurrentTime();
+  for (uint32_t taken = 0; taken < kMaxSwapNames; ++taken) {
+    path_ = directory + SwapFileName(time_of_day + taken);
+    Result<IoHandle> created =
+        IoCreateFile(path_, kOpenExclusiveReadWrite,
+                     {.if_exists = IfExists::kFail, .audience = Audience::kOwnerOnly});
+    if (created.status() == Status::kNameExists) continue;
+    KO_ASSIGN_OR_RETURN(io_, std::move(created));
+    return Status::kOk;
+  }
+  return Status::kNameExists;
+}
+
+void SwapFile::CloseSwapFile() {
+  if (!io_) return;
+  io_.reset();
+  free_offsets_.clear();
+  IgnoreFailure(IoRemoveFile(path_));  // a file left behind holds nothing that anyone needs
+}
+
+}  // namespace ko

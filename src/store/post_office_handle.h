@@ -1,0 +1,148 @@
+// One open post office inside the store engine: the hub through which every part of the store
+// finds the others. It belongs to one session and has no lock of its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/intl.h"
+#include "store/io/open_store_files.h"
+#include "store/io/trouble_event.h"
+#include "store/pages/cipher.h"
+#include "store/post_office_open_block.h"
+#include "store/status.h"
+
+namespace ko {
+
+class KeyDefinitionCache;
+class PageCache;
+class RecordLocationCache;
+class Statistics;
+
+struct PostOfficeModeFlags {
+  bool exclusive = false;        // nobody else may open the store files
+  bool read_only = false;        // a file is open for writing only while it is locked
+  bool deferred_writes = false;  // changed pages wait in the swap file until the commit
+  bool skip_superseded_test = false;
+  bool lock_stamps = false;
+  bool mailbox_opened = false;  // by way of the password check
+  bool tolerate_checksum_errors = false;
+  bool check_mode = false;  // open and close do without the post-office record
+};
+
+// How the post office's texts are encoded and compared. A bare handle has no code pages.
+struct TextSettings {
+  uint16_t session_code_page = 0;
+  uint16_t store_code_page = 0;
+  bool compare_flag = false;
+  std::string language;  // two letters
+};
+
+enum class LockWaitEvent : uint8_t {
+  kBegun = 1,  // the wait has lasted more than five seconds
+  kGoesOn = 2,
+  kOver = 3,  // follows kBegun, however the wait ended
+};
+
+// Answering true to kGoesOn gives up the wait; other answers are ignored.
+using LockWaitCallback = std::function<bool(LockWaitEvent)>;
+// Hears of every error that is reported for a store file.
+using SessionErrorProc = std::function<void(TroubleEvent)>;
+
+class PostOfficeHandle {
+ public:
+  // How often a page transfer is tried.
+  static constexpr int kRetryCount = 20;
+
+  PostOfficeHandle(const PostOfficeHandle&) = delete;
+  PostOfficeHandle& operator=(const PostOfficeHandle&) = delete;
+  // Closes every file, whatever references remain, and writes the statistics.
+  ~PostOfficeHandle();
+
+  const std::string& directory() const { return directory_; }
+  PostOfficeModeFlags& mode() { return mode_; }
+  const PostOfficeModeFlags& mode() const { return mode_; }
+  TextSettings& text_settings() { return text_settings_; }
+  const TextSettings& text_settings() const { return text_settings_; }
+
+  // What lock stamps and the trouble log say about this session.
+  const ClientIdentity& client() const { return client_; }
+  uint32_t stamp_identity() const { return stamp_identity_; }
+  const std::string& name() const { return name_; }
+  void SetCallerName(std::string_view name);
+  void SetName(std::string_view name);  // the post office's, cut to 20 bytes
+
+  // The dictionary file's cipher state; null until that file has been opened.
+  const CipherState* GetPostOfficeKey() const { return key_ ? &*key_ : nullptr; }
+  void SetPostOfficeKey(const CipherState& key) { key_ = key; }
+
+  // After an error with one of its files a handle takes no more locks, for good.
+  bool poisoned() const { return poisoned_; }
+  void Poison();  // also ends every bracket
+
+  // Set when a read without the lock found that the file had grown, and loaded its header again.
+  bool header_reloaded() const { return header_reloaded_; }
+  void set_header_reloaded(bool reloaded) { header_reloaded_ = reloaded; }
+
+  const LockWaitCallback& lock_callback() const { return lock_callback_; }
+  void SetLockCallBack(LockWaitCallback callback) { lock_callback_ = std::move(callback); }
+  const SessionErrorProc& error_proc() const { return error_proc_; }
+  void SetSessionErrorProc(SessionErrorProc proc) { error_proc_ = std::move(proc); }
+
+  const IntlHandle& intl() const { return intl_; }
+  Statistics* statistics() { return statistics_.get(); }  // null while they are off
+  PageCache& page_cache() { return *page_cache_; }
+  RecordLocationCache& record_locations() { return *record_locations_; }
+  KeyDefinitionCache& key_definitions() { return *key_definitions_; }
+  OpenStoreFiles& open_files() { return open_files_; }
+  const OpenStoreFiles& open_files() const { return open_files_; }
+
+ private:
+  friend Result<std::unique_ptr<PostOfficeHandle>> CreatePostOfficeHandle(
+      const PostOfficeOpenBlock& block);
+
+  explicit PostOfficeHandle(const PostOfficeOpenBlock& block);
+  Status OpenFully();
+
+  std::string directory_;
+  PostOfficeModeFlags mode_;
+  TextSettings text_settings_;
+  ClientIdentity client_;
+  uint32_t stamp_identity_;
+  std::string name_;
+  std::optional<CipherState> key_;
+  bool poisoned_ = false;
+  bool header_reloaded_ = false;
+  LockWaitCallback lock_callback_;
+  SessionErrorProc error_proc_;
+
+  IntlHandle intl_;
+  std::unique_ptr<Statistics> statistics_;
+  std::unique_ptr<PageCache> page_cache_;
+  std::unique_ptr<RecordLocationCache> record_locations_;
+  std::unique_ptr<KeyDefinitionCache> key_definitions_;
+
+  // The files close first, while everything above still stands.
+  OpenStoreFiles open_files_;
+};
+
+Result<std::unique_ptr<PostOfficeHandle>> CreatePostOfficeHandle(const PostOfficeOpenBlock& block);
+
+// For ending a handle before its owner goes.
+inline void DestroyPostOfficeHandle(std::unique_ptr<PostOfficeHandle>& post_office) {
+  post_office.reset();
+}
+
+inline bool IsValidPostOfficeHandle(const PostOfficeHandle* post_office) {
+  return post_office != nullptr && !post_office->poisoned();
+}
+
+// The test with which the store's calls begin: 33404 for a poisoned handle.
+Status CheckPostOfficeHandle(const PostOfficeHandle& post_office);
+
+}  // namespace ko

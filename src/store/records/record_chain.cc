@@ -1,0 +1,101 @@
+#include "store/records/record_chain.h"
+
+#include <algorithm>
+#include <array>
+
+#include "store/pages/header_page.h"
+#include "store/pages/logical_space.h"
+#include "store/records/record_cursor.h"
+#include "store/records/record_piece.h"
+
+namespace ko {
+namespace {
+
+// The piece that holds `index`, looking from `piece` onwards; the last one when none does.
+Result<RecordPiece> LocateEntry(StoreFile& file, RecordPiece piece, EntryIndex index) {
+  while (index >= piece.end_index() && piece.continues()) {
+    KO_ASSIGN_OR_RETURN(piece, ReadNextPiece(file, piece));
+  }
+  return piece;
+}
+
+Result<RecordPiece> LocateEntry(const RecordCursor& record, EntryIndex index) {
+  KO_ASSIGN_OR_RETURN(const RecordPiece first, ReadPiece(record.file(), record.offset()));
+  return LocateEntry(record.file(), first, index);
+}
+
+Result<RecordPiece> LastPiece(const RecordCursor& record) {
+  return LocateEntry(record, kNoEntryIndex);
+}
+
+}  // namespace
+
+Result<FieldEntry> FindSlot(const RecordCursor& record, EntryIndex after,
+                            const std::function<bool(const FieldEntry&)>& accept) {
+  constexpr uint32_t kSlotsPerRead = 32;
+  std::array<uint8_t, size_t{kSlotsPerRead} * kSlotSize> buffer{};
+
+  EntryIndex index = after == kNoEntryIndex ? 0 : after + 1;
+  KO_ASSIGN_OR_RETURN(RecordPiece piece, LocateEntry(record, index));
+  while (index < piece.end_index()) {
+    const size_t count = std::min(kSlotsPerRead, piece.end_index() - index);
+    const MutableByteView slots = MutableByteView(buffer).first(count * kSlotSize);
+    KO_RETURN_IF_ERROR(ReadFileBytes(record.file(), piece.SlotOffset(index), slots));
+    for (size_t at = 0; at < slots.size(); at += kSlotSize) {
+      const FieldEntry entry = DecodeSlot(slots.subspan(at), index++);
+      if (accept(entry)) return entry;
+    }
+    KO_ASSIGN_OR_RETURN(piece, LocateEntry(record.file(), piece, index));
+  }
+  return Status::kFieldAbsent;
+}
+
+Result<FieldEntry> ReadFieldEntry(const RecordCursor& record, EntryIndex index) {
+  KO_ASSIGN_OR_RETURN(const RecordPiece piece, LocateEntry(record, index));
+  if (index >= piece.end_index()) return Status::kFieldAbsent;
+  return ReadSlot(record.file(), piece, index);
+}
+
+Status WriteFieldEntries(const RecordCursor& record, std::span<const FieldEntry> entries) {
+  while (!entries.empty()) {
+    KO_ASSIGN_OR_RETURN(const RecordPiece piece, LocateEntry(record, entries.front().index));
+    const auto is_in_piece = [&piece](const FieldEntry& entry) {
+      return entry.index >= piece.first_index && entry.index < piece.end_index();
+    };
+    if (!is_in_piece(entries.front())) return Status::kEntryBeyondChain;
+    for (; !entries.empty() && is_in_piece(entries.front()); entries = entries.subspan(1)) {
+      KO_RETURN_IF_ERROR(WriteSlot(record.file(), piece, entries.front()));
+    }
+    KO_RETURN_IF_ERROR(SealPiece(record.file(), piece));
+  }
+  return Status::kOk;
+}
+
+Status ExtendRecord(const RecordCursor& record, uint32_t extra_slots) {
+  StoreFile& file = record.file();
+  KO_ASSIGN_OR_RETURN(const RecordPiece last, LastPiece(record));
+  KO_ASSIGN_OR_RETURN(const FieldEntry moved, ReadSlot(file, last, last.end_index() - 1));
+
+  // The last entry moves into the new piece before the link takes its slot.
+  KO_ASSIGN_OR_RETURN(RecordPiece added,
+                      AllocatePiece(file, {.type = RecordType::kContinuation}, extra_slots + 1));
+  added.first_index = moved.index;
+  KO_RETURN_IF_ERROR(WriteSlot(file, added, moved));
+  KO_RETURN_IF_ERROR(SealPiece(file, added));
+
+  KO_RETURN_IF_ERROR(WriteSlot(file, last, {FieldTag::kContinuation, moved.index, added.offset}));
+  return SealPiece(file, last);
+}
+
+Result<uint32_t> CountRecordSlots(const RecordCursor& record) {
+  KO_ASSIGN_OR_RETURN(const RecordPiece last, LastPiece(record));
+  return last.end_index();
+}
+
+Result<uint32_t> AddToHeaderCounter(StoreFile& file, FieldTag tag, uint32_t delta) {
+  KO_ASSIGN_OR_RETURN(const uint32_t count, GetHeaderField(file, tag));
+  KO_RETURN_IF_ERROR(SetHeaderField(file, tag, count + delta));
+  return count + delta;
+}
+
+}  // namespace ko

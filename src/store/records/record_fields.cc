@@ -1,0 +1,164 @@
+// Writing and removing the fields of a record. Slots are found and blocks are written first, which
+// shows to nobody and may fail harmlessly; only then do the entries and the keys change, together.
+#include <algorithm>
+#include <array>
+
+#include "store/indexes/key_upkeep.h"
+#include "store/records/all_or_nothing.h"
+#include "store/records/attribute_definition.h"
+#include "store/records/field_data.h"
+#include "store/records/record_chain.h"
+#include "store/records/record_cursor.h"
+
+namespace ko {
+namespace {
+
+constexpr uint32_t kSlotsAddedToFullRecord = 3;
+
+bool IsIndexStatus(Status status) {
+  constexpr uint32_t kFirst = 33480;
+  constexpr uint32_t kEnd = 33520;
+  return static_cast<uint32_t>(status) >= kFirst && static_cast<uint32_t>(status) < kEnd;
+}
+
+Status AnswerOfChange(Status status, size_t request_count) {
+  if (status == Status::kOk || request_count == 1 || IsIndexStatus(status)) return status;
+  return Status::kSomeRequestsFailed;
+}
+
+// The first empty slot after an index, for which the record grows if it must.
+Result<EntryIndex> TakeEmptySlot(const RecordCursor& record, EntryIndex after) {
+  Result<FieldEntry> slot = record.FindField(FieldTag::kEmptySlot, after);
+  if (slot.status() == Status::kFieldAbsent) {
+    KO_RETURN_IF_ERROR(ExtendRecord(record, kSlotsAddedToFullRecord));
+    slot = record.FindField(FieldTag::kEmptySlot, after);
+  }
+  KO_RETURN_IF_ERROR(slot);
+  return slot->index;
+}
+
+// Gives the request its slot and its value. Slots stay empty until all are prepared, so `last_new`
+// keeps two new entries from taking the same one.
+Status PrepareWrite(const RecordCursor& record, FieldRequest& request, const FieldData& data,
+                    EntryIndex& last_new) {
+  if (request.index == kNoEntryIndex) {
+    KO_ASSIGN_OR_RETURN(last_new, TakeEmptySlot(record, last_new));
+    request.index = last_new;
+  } else {
+    KO_RETURN_IF_ERROR(record.Entry({request.tag, request.index}));
+  }
+  KO_ASSIGN_OR_RETURN(const auto definition,
+                      GetAttributeDefinition(record.post_office(), request.tag));
+  KO_ASSIGN_OR_RETURN(request.value, StoreFieldData(record.file(), data, definition));
+  return Status::kOk;
+}
+
+// The index at which `Set` writes: that of the entry meant, or none for a tag that has no entry.
+Result<EntryIndex> IndexToRewrite(const RecordCursor& record, FieldSelector field) {
+  if (field.index != kNoEntryIndex) return field.index;
+  KO_ASSIGN_OR_RETURN(const auto entry, IfPresent(record.FindField(field.tag)));
+  return entry ? entry->index : kNoEntryIndex;
+}
+
+}  // namespace
+
+Status RecordCursor::Set(FieldSelector field, const FieldData& data) {
+  FieldRequest request{field.tag};
+  KO_ASSIGN_OR_RETURN(request.index, IndexToRewrite(*this, field));
+  return WriteRecordFields({&request, 1}, {&data, 1});
+}
+
+Status RecordCursor::Append(FieldTag tag, const FieldData& data) {
+  FieldRequest request{tag};
+  return WriteRecordFields({&request, 1}, {&data, 1});
+}
+
+Status RecordCursor::SetAll(const FieldList& fields) {
+  return WriteFieldList(fields, ExistingEntry::kRewrite);
+}
+
+Status RecordCursor::AppendAll(const FieldList& fields) {
+  return WriteFieldList(fields, ExistingEntry::kKeep);
+}
+
+Status RecordCursor::Remove(FieldSelector field) {
+  FieldRequest request{field.tag, field.index};
+  return DeleteFields({&request, 1});
+}
+
+Status RecordCursor::WriteFieldList(const FieldList& fields, ExistingEntry existing) {
+  std::vector<FieldRequest> requests;
+  std::vector<FieldData> data;
+  for (const Field& field : fields) {
+    requests.push_back({field.tag});
+    data.push_back(field.data);
+    if (existing == ExistingEntry::kRewrite) {
+      KO_ASSIGN_OR_RETURN(requests.back().index, IndexToRewrite(*this, field.tag));
+    }
+  }
+  return WriteRecordFields(requests, data);
+}
+
+Status RecordCursor::WriteRecordFields(std::span<FieldRequest> requests,
+                                       std::span<const FieldData> data) {
+  const auto is_record_id = [](const FieldRequest& request) {
+    return request.tag == FieldTag::kRecordId;
+  };
+  if (data.size() != requests.size() || std::ranges::any_of(requests, is_record_id)) {
+    return Status::kBadArgument;
+  }
+  KO_RETURN_IF_ERROR(BeginChangeOfLiveRecord());
+
+  std::vector<FieldEntry> entries;
+  std::vector<FieldTag> tags;
+  EntryIndex last_new = kNoEntryIndex;
+  for (size_t i = 0; i < requests.size(); ++i) {
+    FieldRequest& request = requests[i];
+    request.status = PrepareWrite(*this, request, data[i], last_new);
+    KO_RETURN_IF_ERROR(AnswerOfChange(request.status, requests.size()));
+    entries.push_back({request.tag, request.index, request.value});
+    tags.push_back(request.tag);
+  }
+  return AnswerOfChange(ReplaceEntries(entries, tags), requests.size());
+}
+
+Status RecordCursor::DeleteFields(std::span<FieldRequest> requests) {
+  KO_RETURN_IF_ERROR(BeginChangeOfLiveRecord());
+
+  std::vector<FieldEntry> entries;
+  std::vector<FieldTag> tags;
+  for (FieldRequest& request : requests) {
+    request.status = ReadField(request);
+    KO_RETURN_IF_ERROR(AnswerOfChange(request.status, requests.size()));
+    entries.push_back({FieldTag::kEmptySlot, request.index, 0});
+    tags.push_back(request.tag);
+  }
+  return AnswerOfChange(ReplaceEntries(entries, tags), requests.size());
+}
+
+Status RecordCursor::WriteEntry(FieldEntry entry) {
+  if (entry.tag == FieldTag::kRecordId || entry.tag == FieldTag::kContinuation) {
+    return Status::kBadArgument;
+  }
+  KO_RETURN_IF_ERROR(BeginChangeOfLiveRecord());
+  if (entry.index == kNoEntryIndex) {
+    KO_ASSIGN_OR_RETURN(entry.index, TakeEmptySlot(*this, kNoEntryIndex));
+  }
+  KO_ASSIGN_OR_RETURN(const auto replaced, IfPresent(ReadFieldEntry(*this, entry.index)));
+  if (!replaced) return Status::kEntryBeyondChain;
+  const std::array tags = {replaced->tag, entry.tag};
+  return ReplaceEntries({&entry, 1}, tags);
+}
+
+Status RecordCursor::ReplaceEntries(std::span<const FieldEntry> entries,
+                                    std::span<const FieldTag> tags) {
+  return AllOrNothing(*file_, [&]() -> Status {
+    if (is_new()) return WriteFieldEntries(*this, entries);
+    KO_ASSIGN_OR_RETURN(const auto keys, RecordKeys::BeforeFieldChange(*this, tags));
+    KO_RETURN_IF_ERROR(WriteFieldEntries(*this, entries));
+    KO_ASSIGN_OR_RETURN(const bool keys_changed, keys.UpdateRecordKeys(*this));
+    return keys_changed ? ReplaceFlags(flags_ | kRecordKeysChangedFlag) : Status::kOk;
+  });
+}
+
+}  // namespace ko

@@ -1,0 +1,86 @@
+#include "store/indexes/index_fixture.h"
+#include "store/post_office_handle.h"
+
+namespace ko::test {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+using KeyUpkeepTest = IndexTest;
+
+TEST_F(KeyUpkeepTest, OnlyListedTypesWithAllKeyFieldsGetAKey) {
+  const RecordReference index = Define(IndexOn({Part::Text(FieldTag::kName, 8)}));
+  AddRecord(post_office_, kDirectoryFile, RecordType::kLink, {{FieldTag::kName, "a link"}});
+  AddEntry();
+  const RecordId id = AddEntry({{FieldTag::kName, FieldData::Empty()}}).id;
+  EXPECT_THAT(Walk(index), IsEmpty());
+
+  Set(id, FieldTag::kComments, "no key part");
+  EXPECT_EQ(Open({kDirectoryFile, id}).flags(), 0U);
+  Set(id, FieldTag::kName, "named");
+  EXPECT_THAT(Walk(index), ElementsAre(id));
+  EXPECT_EQ(Open({kDirectoryFile, id}).flags(), kRecordKeysChangedFlag);
+}
+
+TEST_F(KeyUpkeepTest, AlternateFieldStandsInUntilThePartHasItsOwn) {
+  const RecordReference index =
+      Define(IndexOn({Part::WideText(FieldTag::kWideName, 5, FieldTag::kName)}));
+  const RecordId wide = AddEntry({{FieldTag::kWideName, u"Maria"}}).id;
+  const RecordId plain = AddEntry({{FieldTag::kName, "Mark"}}).id;
+  EXPECT_THAT(Walk(index, {SearchKey::Text(0, AsBytes("m\0a\0r\0k\0"s))}), ElementsAre(plain));
+  EXPECT_THAT(Walk(index), ElementsAre(wide, plain));
+
+  Set(plain, FieldTag::kWideName, u"Marc");
+  EXPECT_THAT(Walk(index), ElementsAre(plain, wide));
+  Change(plain, [](RecordCursor& record) { return record.Remove(FieldTag::kWideName); });
+  EXPECT_THAT(Walk(index), ElementsAre(wide, plain));
+  EXPECT_THAT(Faults(), IsEmpty());
+}
+
+TEST_F(KeyUpkeepTest, KeysComeFromWhatIsStoredNotFromWhatWasWritten) {
+  post_office_.text_settings().session_code_page = kCodePageAnsiLatin1;
+  const RecordReference by_name = Define(IndexOn({Part::Text(FieldTag::kName, 16)}));
+  const RecordReference by_hash = Define(IndexOn({Part::HashedText(FieldTag::kName)}));
+  const RecordId id = AddEntry({{FieldTag::kName, "Zed"}}).id;
+  Set(id, FieldTag::kName, "Zo\xE9");
+  Change(id, [](RecordCursor& record) { return record.Append(FieldTag::kName, "a later entry"); });
+
+  const SearchKeys name = {SearchKey::Text(0, AsBytes("ZO\xC9\0"s))};
+  EXPECT_THAT(Walk(by_name, name), ElementsAre(id));
+  EXPECT_THAT(Walk(by_hash, name), ElementsAre(id));
+  Set(id, FieldTag::kName, FieldData::Empty());
+  EXPECT_THAT(Walk(by_hash), IsEmpty());
+  EXPECT_THAT(Faults(), IsEmpty());
+}
+
+TEST_F(KeyUpkeepTest, FlagsThatAProgramReadsAreKeptUpLikeFields) {
+  constexpr uint32_t kHidden = 0x400;
+  const RecordReference index =
+      Define(IndexOn({Part::Number(kNumberTag)}, kWithDuplicates,
+                     CriteriaProgram()
+                         .AddRecordFlagsTerm(CriteriaToken::kBitAnd, kHidden | kRecordDeletedFlag)
+                         .AddOperator(CriteriaToken::kNot)));
+  const RecordId id = AddNumbered(1, 1)[0];
+  Change(id, [](RecordCursor& record) { return record.SetUserFlags(kHidden); });
+  EXPECT_THAT(Walk(index), IsEmpty());
+  Change(id, [](RecordCursor& record) { return record.SetUserFlags(0); });
+  EXPECT_THAT(Walk(index), ElementsAre(id));
+  Delete(id);
+  EXPECT_THAT(Walk(index), IsEmpty());
+}
+
+TEST_F(KeyUpkeepTest, UniqueIndexComparesWholeTexts) {
+  Define(IndexOn({Part::Text(FieldTag::kName, 4)}, kIndexDefinitionFlag));
+  AddEntry({{FieldTag::kName, "long name 1"}});
+  const RecordReference second = AddEntry({{FieldTag::kName, "long name 2"}});
+  Set(second.id, FieldTag::kName, "LONG NAME 2");
+  Set(second.id, FieldTag::kName, "long name 0");
+  EXPECT_EQ(SetRecordText(post_office_, second, FieldTag::kName, "Long Name 1"),
+            Status::kDuplicateKey);
+  EXPECT_THAT(Faults(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ko::test

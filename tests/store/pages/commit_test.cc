@@ -1,0 +1,111 @@
+#include "store/pages/commit.h"
+
+#include "page_fixture.h"
+#include "store/pages/page_cache.h"
+
+namespace ko::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class CommitTest : public PageLayerTest {
+ protected:
+  std::vector<uint64_t> PagesWritten() const {
+    std::vector<uint64_t> numbers;
+    for (const FileCall& call : faults_.calls()) {
+      if (call.operation == FileOperation::kWrite && call.name == kIndexName) {
+        numbers.push_back((call.offset - kFirstPageOffset) / kPageSize);
+      }
+    }
+    return numbers;
+  }
+};
+
+TEST_F(CommitTest, WritesTheTailThenNewPagesThenTheHeaderThenOldPagesByClass) {
+  StoreFile& file = OpenIndexFile();
+  ASSERT_OK(AcquireFileLock(file));
+  for (int i = 0; i < 3; ++i) ASSERT_OK(AllocatePage(file, PageKind::kLeafNode));  // pages 1 to 3
+  const uint32_t start = AppendBytes(file, NoiseBytes(kPageBodySize + 100));       // 4 and 5
+  ASSERT_OK(ReleaseFileLock(file));
+
+  ASSERT_OK(AcquireFileLock(file));
+  ASSERT_OK(WriteFileBytes(file, start + kPageBodySize - 1, NoiseBytes(5, 2)));
+  const std::pair<uint32_t, PageClass> nodes[] = {
+      {3, PageClass::kRecordIdIndex}, {1, PageClass::kSystemIndex}, {2, PageClass::kOtherIndex}};
+  for (const auto& [number, page_class] : nodes) {
+    ASSERT_OK_AND_ASSIGN(PagePin node, GetTypedPage(file, number, page_class));
+    ASSERT_OK(node.SetOwner(9));
+  }
+  AppendBytes(file, NoiseBytes(2 * kPageBodySize));
+  faults_.Reset();
+  ASSERT_OK(ReleaseFileLock(file));
+  EXPECT_THAT(PagesWritten(), ElementsAre(5, 6, 7, 0, 5, 4, 3, 1, 2));
+
+  ASSERT_OK(AcquireFileLock(file));
+  AppendBytes(file, NoiseBytes(10));
+  faults_.Reset();
+  ASSERT_OK(ReleaseFileLock(file));
+  EXPECT_THAT(PagesWritten(), ElementsAre(7, 0)) << "a page that only grew is written once";
+}
+
+// The page of the old end is parked here, and has been through a commit that kept the lock.
+TEST_F(CommitTest, UntilTheHeaderIsWrittenOthersSeeTheOldBytesAndThenAllTheNewOnes) {
+  StoreFile& file = OpenWithSmallCache();
+  const Bytes old_bytes = NoiseBytes(700);
+  const Bytes appended = NoiseBytes(12 * kPageBodySize, 2);
+  ASSERT_OK(AcquireFileLock(file));
+  const uint32_t start = AppendBytes(file, old_bytes);
+  ASSERT_OK(FlushLockedFile(file));
+  ASSERT_OK(WriteFileBytes(file, start, NoiseBytes(700, 3)));
+  const uint32_t old_end = AppendBytes(file, appended);
+
+  int old_views = 0;
+  faults_.BeforeEachCall([&](const FileCall& call) {
+    if (call.operation != FileOperation::kWrite || call.name != kIndexName) return;
+    StoreFile& reader = OpenIndexFile();
+    if (reader.pages().ends.record_space == old_end) {
+      ++old_views;
+      EXPECT_THAT(BytesAt(reader, start, old_bytes.size()), IsOkAndHolds(old_bytes));
+    } else {
+      EXPECT_THAT(BytesAt(reader, old_end, appended.size()), IsOkAndHolds(appended));
+    }
+  });
+  ASSERT_OK(ReleaseFileLock(file));
+  faults_.BeforeEachCall({});
+  EXPECT_EQ(old_views, 14);  // the tail, twelve new pages, the header
+  EXPECT_THAT(BytesAt(OpenIndexFile(), start, 700), IsOkAndHolds(NoiseBytes(700, 3)));
+}
+
+TEST_F(CommitTest, WriteThatDoesNotReadBackIsRepeated) {
+  StoreFile& file = OpenIndexFile();
+  const Bytes bytes = NoiseBytes(600);
+  const std::pair<Fault, std::string> cases[] = {
+      {{FileOperation::kWrite, kIndexName, 1, 1, FaultEffect::kGarble}, "/S=Warn /E=VerifyCRC "},
+      {{FileOperation::kRead, kIndexName, 2, 1, FaultEffect::kFail}, "/S=Warn /E=Verify "},
+  };
+  for (const auto& [fault, line] : cases) {
+    ASSERT_OK(AcquireFileLock(file));
+    const uint32_t offset = AppendBytes(file, bytes);
+    faults_.Inject(fault);
+    ASSERT_OK(ReleaseFileLock(file));
+    EXPECT_THAT(store_.TroubleLines().back(), HasSubstr(line));
+    EXPECT_THAT(BytesAt(OpenIndexFile(), offset, bytes.size()), IsOkAndHolds(bytes));
+  }
+}
+
+TEST_F(CommitTest, FlushThatFailsWithoutPoisoningKeepsItsPagesForTheNextCommit) {
+  StoreFile& file = OpenIndexFile({.flags = {.tolerate_checksum_errors = true}});
+  const Bytes bytes = NoiseBytes(2000);
+  ASSERT_OK(AcquireFileLock(file));
+  const uint32_t offset = AppendBytes(file, bytes);
+  faults_.Inject({FileOperation::kWrite, kIndexName, 2, kLasting, FaultEffect::kGarble});
+  EXPECT_EQ(CommitStoreFile(file), Status::kDamaged);
+
+  faults_.Reset();
+  ASSERT_OK(ReleaseFileLock(file));
+  EXPECT_THAT(BytesAt(OpenIndexFile(), offset, bytes.size()), IsOkAndHolds(bytes));
+}
+
+}  // namespace
+}  // namespace ko::test
