@@ -3,7 +3,8 @@
 //
 // The top four bits of an attribute's id give the type of its value. A text is zero-terminated; ask
 // KoGetAttrSize how large a buffer it needs.
-#pragma once
+#ifndef KO_ATTRIBUTES_H_
+#define KO_ATTRIBUTES_H_
 
 // Value types: an id ANDed with the mask.
 #define KO_VALUE_TYPE_MASK 0xF0000000U
@@ -54,17 +55,22 @@
 
 // u16, read-only, of a directory entry: bits that say what it is and where it lives.
 #define KO_ATTR_ENTRY_STATUS 0x2000000AU
-#define KO_ENTRY_IS_NOT_LOCAL_USER 0x1U
-#define KO_ENTRY_IS_POST_OFFICE 0x2U
-#define KO_ENTRY_HAS_ADDRESS_LINK 0x40U  // it is reached through another entry, as an alias is
 // text, read-only, of a directory entry: its name, as "First Last".
 #define KO_ATTR_DISPLAY_NAME 0x10000026U
-// u16, read-only, of a directory entry: the letter of its kind, as KoDirCreate takes it.
-#define KO_ATTR_KIND_LETTER 0x20000013U
-// u32, read-only, of a directory entry: the next entry on the way to it, or 0.
-#define KO_ATTR_NEXT_HOP 0x40000024U
-// u32, read-only, of a directory entry: the user whom an alias stands for, or 0.
-#define KO_ATTR_ALIAS_TARGET 0x40000025U
+
+// Lists of folders and of bulletin boards. All are read-only.
+
+// u16 each: how many messages the item holds, and how many of them the user has not read.
+#define KO_ATTR_MESSAGE_COUNT 0x2000000BU
+#define KO_ATTR_UNREAD_COUNT 0x2000000CU
+// u32 each: the same, summed over the list.
+#define KO_ATTR_TOTAL_MESSAGE_COUNT 0x40000020U
+#define KO_ATTR_TOTAL_UNREAD_COUNT 0x40000021U
+// u32: what this session may do there, as KO_MAY_ bits.
+#define KO_ATTR_PERMITTED_CHANGES 0x4000003AU
+#define KO_MAY_ADD 0x1U
+#define KO_MAY_DELETE 0x2U
+#define KO_MAY_RENAME 0x4U
 
 // The flags of KoMatch. Without any, a text matches the items whose text begins with it, or, where
 // the list looks names up in an index, the item of that name.
@@ -74,3 +80,5 @@
 #define KO_MATCH_FROM_CURRENT 0x4U  // a scan starts at the current item, not at the first
 #define KO_MATCH_NEAREST 0x8U       // the first item that sorts at or after the value
 #define KO_MATCH_AS_GIVEN 0x10U     // a directory leaves the blanks and commas of a name alone
+
+#endif  // KO_ATTRIBUTES_H_

@@ -1,6 +1,7 @@
 // How the library's calls are exported, and the calling convention of those calls and of the
 // procedures that it calls back.
-#pragma once
+#ifndef KO_CALLING_CONVENTION_H_
+#define KO_CALLING_CONVENTION_H_
 
 #ifdef _WIN32
 #define KO_API  // the module definition file exports each call, at its ordinal
@@ -17,3 +18,5 @@
 #define KO_BEGIN_CALLS
 #define KO_END_CALLS
 #endif
+
+#endif  // KO_CALLING_CONVENTION_H_

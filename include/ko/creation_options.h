@@ -1,6 +1,7 @@
 // The options of KoCreateLanPO and KoCreateMobilePO. They also need KO_OPT_APPLICATION_NAME, and
 // KO_OPT_CLIENT_INFO or its members.
-#pragma once
+#ifndef KO_CREATION_OPTIONS_H_
+#define KO_CREATION_OPTIONS_H_
 
 #include <stdint.h>
 
@@ -84,3 +85,5 @@ typedef struct KoPostOfficeSetup {
 #if UINTPTR_MAX == UINT32_MAX
 #pragma pack(pop)
 #endif
+
+#endif  // KO_CREATION_OPTIONS_H_

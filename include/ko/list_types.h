@@ -1,6 +1,7 @@
 // What KoOpen opens, and what KoType answers. All need a login, unless they say otherwise. A type
 // that is opened "under" a parent reads the item on which the parent stands at that moment.
-#pragma once
+#ifndef KO_LIST_TYPES_H_
+#define KO_LIST_TYPES_H_
 
 // The directory.
 
@@ -77,3 +78,5 @@
 
 // A list without items.
 #define KO_TYPE_BARE_LIST 135U
+
+#endif  // KO_LIST_TYPES_H_

@@ -1,6 +1,7 @@
 // The attributes of messages, and of the lists of their recipients and items. The ids that carry no
 // value type name items of the message's header; KO_ATTR_VALUE_TYPE tells their types.
-#pragma once
+#ifndef KO_MESSAGE_ATTRIBUTES_H_
+#define KO_MESSAGE_ATTRIBUTES_H_
 
 // text: the sender's name.
 #define KO_ATTR_SENDER 0x10000002U
@@ -64,6 +65,7 @@
 #define KO_ATTR_HEADER_FLAG_3 0x8000035U
 
 // Of an item: (u16) the code page of its text, and a u32 and a text that the library only stores.
+// Reading one that the item lacks answers KO_ERR_FAILED, and gives 0, 0xFFFFFFFF or an empty text.
 #define KO_ATTR_ITEM_CODE_PAGE 0x8000021U
 #define KO_ATTR_ITEM_NUMBER 0x8000025U
 #define KO_ATTR_ITEM_TEXT 0x8000030U
@@ -87,8 +89,9 @@
 // u16, only to be set: the number of recipients. Each submission counts them anew.
 #define KO_ATTR_RECIPIENT_COUNT 0x20000011U
 // Only to be set, with a message's handle in place of a buffer: encloses that message in this new
-// one. Success is answered with 1.
+// one. Success is answered with KO_ORIGINAL_ENCLOSED.
 #define KO_ATTR_ORIGINAL_MESSAGE 0x40000037U
+#define KO_ORIGINAL_ENCLOSED 1
 // Setting this, or KO_ATTR_ENTRY_TYPE, succeeds and does nothing.
 #define KO_ATTR_MESSAGE_UNUSED 0x40000036U
 
@@ -135,3 +138,5 @@
 #define KO_STORE_AS_VIEW 0x1U  // into the views folder, with the given folder as its origin
 #define KO_STORE_UNREAD 0x2U   // the entry is not marked read
 #define KO_STORE_AS_SENT 0x4U  // KO_HEADER_UNSENT is not set
+
+#endif  // KO_MESSAGE_ATTRIBUTES_H_

@@ -1,6 +1,7 @@
 // The object type codes: what KO_ATTR_OBJECT_TYPE answers and KoOpenFromID takes. A code is a name,
 // not a set of bits: compare it whole.
-#pragma once
+#ifndef KO_OBJECT_TYPES_H_
+#define KO_OBJECT_TYPES_H_
 
 #define KO_OBJECT_WORK_LIST 0x1U               // a list that the library uses for itself
 #define KO_OBJECT_DIRECTORY 0x2U               // the post office's directory
@@ -34,3 +35,5 @@
 #define KO_OBJECT_RIGHTS_LINKS 0x80000000U     // the users who hold rights in the post office
 #define KO_OBJECT_EXCHANGE_SETTINGS 0x80000010U  // settings for the exchange with post offices
 #define KO_OBJECT_VIEW 0x80000020U               // a sorted and filtered view of another list
+
+#endif  // KO_OBJECT_TYPES_H_

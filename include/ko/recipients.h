@@ -1,7 +1,8 @@
 // The lists of a message's sender and recipients, and of the locations of one of them.
 //
 // The locations of someone at another post office are the route to him, his own post office first.
-#pragma once
+#ifndef KO_RECIPIENTS_H_
+#define KO_RECIPIENTS_H_
 
 // The kinds of entry: what KoAdd takes and KO_ATTR_ENTRY_TYPE gives.
 
@@ -48,3 +49,5 @@
 // 0, or the second to 1, makes it done for all who hold the stored message. There is no way back.
 #define KO_ATTR_RECIPIENT_PENDING 0x8000034U
 #define KO_ATTR_RECIPIENT_DONE 0x8000036U
+
+#endif  // KO_RECIPIENTS_H_

@@ -1,8 +1,8 @@
-/* The version of the library. */
+// The version of the library.
 #ifndef KO_VERSION_H_
 #define KO_VERSION_H_
 
-/* What KoVersion answers. */
+// What KoVersion answers.
 #define KO_VERSION 8033
 
-#endif /* KO_VERSION_H_ */
+#endif  // KO_VERSION_H_

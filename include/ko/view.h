@@ -1,6 +1,7 @@
 // What the calls on an extended view take. A view shows the items of another list as rows, which a
 // function of the caller's filters and which are sorted by attributes.
-#pragma once
+#ifndef KO_VIEW_H_
+#define KO_VIEW_H_
 
 #include <stdint.h>
 
@@ -28,3 +29,5 @@ typedef struct KoSortField {
 #if UINTPTR_MAX == UINT32_MAX
 #pragma pack(pop)
 #endif
+
+#endif  // KO_VIEW_H_

@@ -49,6 +49,7 @@ enum class [[nodiscard]] ApiError : KoError{
     kNoRecipient = KO_ERR_NO_RECIPIENT,
     kNewPasswordShort = KO_ERR_NEW_PASSWORD_SHORT,
     kStopped = KO_ERR_STOPPED,
+    kBadAddress = KO_ERR_BAD_ADDRESS,
     kCommentTooLong = KO_ERR_COMMENT_TOO_LONG,
     kNoSpace = KO_ERR_NO_SPACE,
     kEndOfFile = KO_ERR_END_OF_FILE,

@@ -45,6 +45,8 @@ class AttributeValue {
   static AttributeValue Binary(ByteView bytes) {
     return {Kind::kBinary, 0, std::string(AsText(bytes))};
   }
+  // The answer of a read that succeeds and leaves the buffer alone.
+  static AttributeValue Nothing() { return Binary({}); }
   // For ids that do not say that they are 16 bits wide, or UTF-16.
   static AttributeValue Number16(uint16_t number) { return {Kind::kNumber16, number, {}}; }
   static AttributeValue Utf16Text(std::string text) {

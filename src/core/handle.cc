@@ -35,6 +35,10 @@ ApiResult<AttributeValue> Handle::QueryAttribute(AttributeId id, const Attribute
   }
 }
 
+std::optional<AttributeValue> Handle::ValueWhenAbsent(AttributeId /*id*/) const {
+  return std::nullopt;
+}
+
 ApiResult<uint32_t> Handle::GetAttrSize(AttributeId id) {
   switch (ValueTypeOf(id)) {
     case ValueType::kNumber16:
@@ -65,10 +69,14 @@ ApiResult<std::string> Handle::GetText(AttributeId id) {
 }
 
 ApiError Handle::CopyAttributeTo(AttributeId id, void* buffer) {
-  KO_ASSIGN_OR_RETURN(const AttributeValue value,
-                      QueryAttribute(id, AttributeInput::FromCaller(id, buffer)));
-  value.WriteTo(id, buffer);
-  return ApiError::kOk;
+  const ApiResult<AttributeValue> value =
+      QueryAttribute(id, AttributeInput::FromCaller(id, buffer));
+  if (value.ok()) {
+    value->WriteTo(id, buffer);
+  } else if (value.status() == ApiError::kFailed) {
+    if (const auto absent = ValueWhenAbsent(id)) absent->WriteTo(id, buffer);
+  }
+  return value.status();
 }
 
 }  // namespace ko

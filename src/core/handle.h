@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/api_error.h"
@@ -32,6 +33,9 @@ class Handle {
   // What a caller's read reaches: `GetAttribute`, but for the few attributes that take an argument
   // in the buffer of their value.
   virtual ApiResult<AttributeValue> QueryAttribute(AttributeId id, const AttributeInput& argument);
+  // What a caller finds in the buffer after a read that answered -1. For most attributes, no
+  // change.
+  virtual std::optional<AttributeValue> ValueWhenAbsent(AttributeId id) const;
   // Follows from the type and the value, so only a class with ids of no type overrides it.
   virtual ApiResult<uint32_t> GetAttrSize(AttributeId id);
   virtual ValueType ValueTypeOf(AttributeId id) const { return ValueTypeInId(id); }
@@ -46,14 +50,14 @@ class Handle {
   // `GetAttribute` for the engine. A value of the other kind is a failure.
   ApiResult<uint32_t> GetNumber(AttributeId id);
   ApiResult<std::string> GetText(AttributeId id);
-  // `GetAttribute` for a caller, whose buffer has room for the value. A failure leaves it alone.
+  // `GetAttribute` for a caller, whose buffer has room for the value.
   ApiError CopyAttributeTo(AttributeId id, void* buffer);
 
   ObjectType GetType() const { return type_; }
   bool IsMobileSession() const { return type_ == KO_OBJECT_MOBILE_SESSION; }
 
   ApiError GetLastError() const { return last_error_; }
-  ApiError SetLastError(ApiError error) { return last_error_ = error; }
+  void SetLastError(ApiError error) { last_error_ = error; }
 
  protected:
   explicit Handle(ObjectType type = KO_OBJECT_OTHER) : type_(type) {}

@@ -30,6 +30,7 @@ enum class LinkKind : uint32_t {
   kRights = 8,        // this post office, a user with administrative rights
   kPrivateCopy = 9,   // the owner of a mailbox, a public entry that has a copy there
   kSettings = 11,     // this post office, another that it exchanges updates with
+  kBoardOffer = 13,   // a board, an owner who may add it to a board list
 };
 
 }  // namespace ko

@@ -11,5 +11,7 @@ inline constexpr uint32_t kMirroredFolderFlag = 0x100;
 inline constexpr uint32_t kSystemFolderFlag = 0x200;
 // With the last: deleting the folder moves its record instead of removing it.
 inline constexpr uint32_t kMovableFolderFlag = 0x400;
+// KO_ATTR_FOLDER_MARK.
+inline constexpr uint32_t kMarkedFolderFlag = 0x1000;
 
 }  // namespace ko

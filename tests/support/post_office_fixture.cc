@@ -18,16 +18,6 @@
 namespace ko::test {
 namespace {
 
-// For the fixture's own work, which must leave no trace and succeed whatever a test has set up.
-std::unique_ptr<PostOffice> OpenQuietly(const std::string& directory) {
-  const OpenOptions options{.application_name = "fixture",
-                            .flags = {.ignore_shutdown = true,
-                                      .skip_external_program = true,
-                                      .skip_share_test = true,
-                                      .skip_version_check = true}};
-  return RequireStep(OpenPostOffice(directory, options, RequireStep(PackVersion(kTestClient))));
-}
-
 RecordId WriteTestEntry(PostOfficeHandle& store, EntryKind kind, std::string_view name,
                         FieldList fields) {
   fields.insert(fields.begin(),
@@ -41,6 +31,15 @@ RecordId WriteTestEntry(PostOfficeHandle& store, EntryKind kind, std::string_vie
 }
 
 }  // namespace
+
+std::unique_ptr<PostOffice> OpenQuietly(const std::string& directory) {
+  const OpenOptions options{.application_name = "fixture",
+                            .flags = {.ignore_shutdown = true,
+                                      .skip_external_program = true,
+                                      .skip_share_test = true,
+                                      .skip_version_check = true}};
+  return RequireStep(OpenPostOffice(directory, options, RequireStep(PackVersion(kTestClient))));
+}
 
 std::string TemplateDirectory() { return KO_TEMPLATE_DIR; }
 

@@ -31,6 +31,10 @@ std::string TemplateDirectory();
 // English, code page 437 and kAdministratorPassword.
 PostOfficeSetup TestSetup();
 
+// For the work of a fixture or a checker, which must leave no trace and succeed whatever a test has
+// set up.
+std::unique_ptr<PostOffice> OpenQuietly(const std::string& directory);
+
 struct TestEntry {
   RecordId id = 0;
   StoreFileId mailbox;

@@ -35,6 +35,16 @@ void TempDirectory::Write(std::string_view name, std::string_view content) const
   WriteWholeFile(PathOf(name), content);
 }
 
+TempDirectory::Files TempDirectory::ReadAllFiles() const {
+  Files files;
+  for (const std::string& name : ListDirectory(path_)) files[name] = Read(name);
+  return files;
+}
+
+void TempDirectory::WriteAllFiles(const Files& files) const {
+  for (const auto& [name, content] : files) Write(name, content);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   std::string content(file ? static_cast<size_t>(file.tellg()) : 0, '\0');

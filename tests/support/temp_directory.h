@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ class TempDirectory {
   bool Has(std::string_view name) const;
   std::string Read(std::string_view name) const;
   void Write(std::string_view name, std::string_view content) const;
+
+  // The contents by name: a state to which each round of a sweep can go back.
+  using Files = std::map<std::string, std::string>;
+  Files ReadAllFiles() const;
+  void WriteAllFiles(const Files& files) const;
 
  private:
   std::string path_;

@@ -24,12 +24,8 @@ ApiResult<bool> CurrentTextMatches(List& list, AttributeId id, const AttributeIn
   if (!text.ok()) return false;
   const uint16_t code_page = CodePageOfSearch(list, id);
   const std::string_view sought = code_page == kCodePageUtf16 ? value.Utf16Text() : value.Text();
-  if (text->size() < sought.size()) return false;
   if ((flags & KO_MATCH_EXACT) != 0 && text->size() != sought.size()) return false;
-  KO_ASSIGN_OR_RETURN(const int order,
-                      list.GetSession().Text().CompareStringInCodePage(
-                          sought, std::string_view{*text}.substr(0, sought.size()), code_page));
-  return order == 0;
+  return list.GetSession().Text().BeginsWith(*text, sought, code_page);
 }
 
 ApiResult<bool> CurrentItemMatches(List& list, AttributeId id, const AttributeInput& value,

@@ -37,10 +37,6 @@ bool TakesDefault(FieldSelector field, Status read) {
   return read == Status::kFieldAbsent && field.index == kNoEntryIndex && HasFieldDefault(field.tag);
 }
 
-uint16_t CodePageOfField(FieldTag tag) {
-  return IsUnicodeField(tag) ? kCodePageUtf16 : kSessionCodePage;
-}
-
 }  // namespace
 
 bool HasFieldDefault(FieldTag tag) {

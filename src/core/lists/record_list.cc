@@ -31,10 +31,6 @@ SearchKeys NameTerms(uint16_t part, std::string_view name, MatchMode mode) {
   return {SearchKey::Text(part, AsBytes(WithTerminator(name, kSessionCodePage)), mode)};
 }
 
-std::string_view WithoutListMark(std::string_view name) {
-  return name.starts_with(kListMark) ? name.substr(kListMark.size()) : name;
-}
-
 }  // namespace
 
 ApiResult<std::unique_ptr<RecordList>> RecordList::Open(Session& session, StoreFileId file,
@@ -151,11 +147,7 @@ ApiResult<bool> RecordList::CurrentNameBeginsWith(std::string_view start) {
   if (!shown.ok()) return false;
   std::string name(ShowsListMark() ? WithoutListMark(*shown) : *shown);
   if (names_->names_in_parts) name = NormalizeUserName(name);
-  if (name.size() < start.size()) return false;
-  name.resize(start.size());
-  KO_ASSIGN_OR_RETURN(const int order,
-                      GetSession().Text().CompareStringInCodePage(start, name, kSessionCodePage));
-  return order == 0;
+  return GetSession().Text().BeginsWith(name, start, kSessionCodePage);
 }
 
 bool RecordList::ShowsListMark() {

@@ -67,6 +67,7 @@ class RecordList : public List {
 
   // A list without an index stands on one record, and cannot be walked.
   bool HasIndexCursor1() const { return cursor1_.has_value(); }
+  bool HasNameLookup() const { return names_.has_value(); }
   bool HasIndexCursor3() const { return cursor3_.has_value(); }
 
  protected:
@@ -110,5 +111,9 @@ class RecordList : public List {
 
 // Boards and mailing lists show this before their names, which are stored without it.
 inline constexpr std::string_view kListMark = "#";
+
+constexpr std::string_view WithoutListMark(std::string_view name) {
+  return name.starts_with(kListMark) ? name.substr(kListMark.size()) : name;
+}
 
 }  // namespace ko

@@ -1,6 +1,7 @@
 #include "core/session/own_post_office.h"
 
 #include "core/session/stored_setting.h"
+#include "core/values/name_text.h"
 #include "platform/intl.h"
 #include "postoffice/entry_kinds.h"
 #include "postoffice/settings.h"
@@ -50,7 +51,9 @@ ApiError OwnPostOffice::Load(PostOfficeHandle& post_office) {
 }
 
 ApiError OwnPostOffice::ReloadName(PostOfficeHandle& post_office) {
-  KO_ASSIGN_OR_RETURN(name_, GetRecordText(post_office, {kDirectoryFile, entry_}, FieldTag::kName));
+  KO_ASSIGN_OR_RETURN(const std::string parts,
+                      GetRecordText(post_office, {kDirectoryFile, entry_}, FieldTag::kName));
+  name_ = JoinPairLastFirst(parts);
   return ApiError::kOk;
 }
 

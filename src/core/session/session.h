@@ -136,6 +136,9 @@ class Session : public Handle {
   SessionServices& services() { return *services_; }
   // The session's own list over the whole directory, made at first use. Anyone may move it.
   ApiResult<List*> DirectoryHandle();
+  // A list of the user's folders that a caller has closed, kept for the next who wants one; or
+  // null.
+  std::unique_ptr<List>& SpareFolderList() { return spare_folder_list_; }
   // The filter that all lists over the whole directory share; empty until one of them builds it.
   CriteriaProgram& DirectoryCriteria() { return directory_criteria_; }
 
@@ -178,6 +181,7 @@ class Session : public Handle {
   std::unique_ptr<SessionServices> services_;
   CriteriaProgram directory_criteria_;
   std::unique_ptr<List> directory_;
+  std::unique_ptr<List> spare_folder_list_;
 };
 
 }  // namespace ko

@@ -1,6 +1,8 @@
 // The ways into a session and the way out.
 
+#include "core/lists/list.h"
 #include "core/session/entry_names.h"
+#include "core/session/same_post_office.h"
 #include "core/session/session.h"
 #include "core/session/stored_setting.h"
 #include "postoffice/login/user_names.h"
@@ -20,20 +22,12 @@ uint16_t LoginKindOf(const LoginResultFlags& flags) {
   return flags.administrator_user ? KO_LOGIN_ADMINISTRATOR_USER : KO_LOGIN_USER;
 }
 
-ApiResult<uint32_t> ReadUniqueIdAfresh(const Session& session) {
-  PostOfficeHandle& store = session.GetPostOfficeHandle();
-  KO_RETURN_IF_ERROR(RefreshStoreFile(store, kMessageIndexFile));
-  KO_ASSIGN_OR_RETURN(const uint32_t id, GetStoreFileUniqueId(store, kMessageIndexFile));
-  return id;
-}
-
 // An entry's id means a user only within its own post office. And a delegate who could go on
 // through the owner's links would get wherever the owner is admitted.
 ApiError CheckMayActAsDelegate(const Session& parent, const Session& session) {
   if (parent.UserEntryId() == 0 || parent.OpeningUserId() != 0) return ApiError::kNotPermitted;
-  KO_ASSIGN_OR_RETURN(const uint32_t theirs, ReadUniqueIdAfresh(parent));
-  KO_ASSIGN_OR_RETURN(const uint32_t ours, ReadUniqueIdAfresh(session));
-  return theirs == ours ? ApiError::kOk : ApiError::kNotPermitted;
+  KO_ASSIGN_OR_RETURN(const bool same_post_office, IsSamePostOffice(parent, session));
+  return same_post_office ? ApiError::kOk : ApiError::kNotPermitted;
 }
 
 ApiError CheckDelegatePermission(uint32_t permission, OptionTable options) {
@@ -116,6 +110,7 @@ ApiError Session::LoginGuest() {
 }
 
 void Session::Logout() {
+  spare_folder_list_ = nullptr;
   // The mailbox is closed even when its marks cannot be cleared, and the user is gone either way.
   if (!login_.mailbox.is_null()) IgnoreFailure(LogoutUser(*post_office_, login_.mailbox));
   login_ = {};

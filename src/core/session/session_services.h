@@ -16,6 +16,7 @@ class Session;
 // The lists, besides the directory, in which messages look recipients up.
 enum class SessionList : uint8_t {
   kPrivateDirectory,  // all of the user's private entries
+  kPrivateLists,      // the user's own mailing lists
   kPublicLists,       // the post office's mailing lists
   kPostOfficeBoards,
   kUserFolders,  // the top level of the folders that the user has made

@@ -49,14 +49,15 @@ class FileStream : public StreamBase {
   // Fails while the file is open anywhere.
   ApiError Remove() override;
 
+ protected:
+  File& file() { return share_ ? share_->file : no_file_; }
+
  private:
   static std::string MakePath(const Session& session, std::string_view name, FileLocation location);
   static std::string MakeWorkFileName(uint32_t number, uint16_t index);
 
   Transfer ReadHere(MutableByteView buffer) override;
   Transfer WriteHere(ByteView data) override;
-
-  File& file() { return share_ ? share_->file : no_file_; }
 
   std::string path_;
   OpenMode mode_ = kOpenSharedRead;

@@ -22,6 +22,10 @@ constexpr bool IsUnicodeField(FieldTag tag) {
   return tag >= FieldTag::kWideName && tag <= FieldTag::kWideComments;
 }
 
+constexpr uint16_t CodePageOfField(FieldTag tag) {
+  return IsUnicodeField(tag) ? kCodePageUtf16 : kSessionCodePage;
+}
+
 constexpr size_t UnitSize(uint16_t code_page) { return code_page == kCodePageUtf16 ? 2 : 1; }
 
 // In units, without the terminator.

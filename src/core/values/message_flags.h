@@ -17,6 +17,12 @@ inline constexpr uint32_t kMessageStatusApplicationMark = 0x800;
 inline constexpr uint32_t kMessageStatusPriority1 = 0x1000;
 inline constexpr uint32_t kMessageStatusPriorityAbove1 = 0x2000;
 inline constexpr uint32_t kMessageStatusShared = 0x100000;
+// Other programs set these. Deleting the entry leaves a deletion entry, which the second marks
+// read.
+inline constexpr uint32_t kMessageStatusLeavesTrace = 0x200000;
+inline constexpr uint32_t kMessageStatusTraceAsRead = 0x400000;
+// Stored only: lists of the outbox and of the whole mailbox leave such an entry out.
+inline constexpr uint32_t kMessageStatusUnlisted = 0x80000;
 
 // Both drop the bits that the other form lacks.
 uint16_t ConvertStoredFlags(uint32_t stored_flags);

@@ -39,6 +39,14 @@ ApiResult<int> TextConverter::CompareStringInCodePage(std::string_view a, std::s
   return order;
 }
 
+ApiResult<bool> TextConverter::BeginsWith(std::string_view text, std::string_view start,
+                                          uint16_t code_page, std::optional<uint16_t> flags) const {
+  if (text.size() < start.size()) return false;
+  KO_ASSIGN_OR_RETURN(const int order, CompareStringInCodePage(start, text.substr(0, start.size()),
+                                                               code_page, flags));
+  return order == 0;
+}
+
 ApiResult<std::string> TextConverter::LoadStringInCodePage(StringId id, uint16_t code_page) const {
   const uint16_t own = ProcessCodePage();
   return TranslateString(own, code_page == kSessionCodePage ? own : code_page, LoadStringA(id));

@@ -28,6 +28,9 @@ class TextConverter {
   // `flags` the session's own apply.
   ApiResult<int> CompareStringInCodePage(std::string_view a, std::string_view b, uint16_t code_page,
                                          std::optional<uint16_t> flags = std::nullopt) const;
+  // Whether the text's first bytes compare equal to `start`.
+  ApiResult<bool> BeginsWith(std::string_view text, std::string_view start, uint16_t code_page,
+                             std::optional<uint16_t> flags = std::nullopt) const;
 
   // One of the library's own texts. For kSessionCodePage it stays in the process's code page.
   ApiResult<std::string> LoadStringInCodePage(StringId id, uint16_t code_page) const;

@@ -1,0 +1,70 @@
+// The calls that add, move and delete the items of any list.
+
+#include "api/caller_arguments.h"
+#include "api/export_frame.h"
+#include "ko/list_calls.h"
+
+namespace ko {
+namespace {
+
+// What a list holds, as far as a move cares.
+enum class Contents : uint8_t { kMessages, kArchive, kFolders, kFolderSummary, kOther };
+
+Contents ContentsOf(List& list) {
+  switch (list.Target().GetType()) {
+    case KO_OBJECT_MESSAGE:
+    case KO_OBJECT_BOARD_MESSAGE:
+      return Contents::kMessages;
+    case KO_OBJECT_ARCHIVE:
+      return Contents::kArchive;
+    case KO_OBJECT_FOLDERS:
+      return Contents::kFolders;
+    case KO_OBJECT_FOLDER_SUMMARY:
+      return Contents::kFolderSummary;
+    default:
+      return Contents::kOther;
+  }
+}
+
+// An add between other pairs may succeed without keeping the mail, as when a folder is added to
+// the recipients. Deleting the source then would lose it.
+ApiError MoveItem(List& destination, List& source, uint32_t position, std::string_view name) {
+  const Contents from = ContentsOf(source);
+  const Contents to = ContentsOf(destination);
+  if (from == Contents::kArchive) return ApiError::kNotPermitted;
+  if (from == to && (from == Contents::kMessages || from == Contents::kFolders)) {
+    return destination.Create({&source.Target(), KO_POSITION_MOVE, name});
+  }
+  const bool archives = from == Contents::kMessages && to == Contents::kArchive;
+  if (!archives && (from != Contents::kOther || to != Contents::kOther)) return ApiError::kFailed;
+  KO_RETURN_IF_ERROR(destination.Create({&source.Target(), position, name}));
+  return source.Destroy();
+}
+
+}  // namespace
+
+extern "C" {
+
+KoError KO_CALL KoCreate(KoHandle list, const char* name) { return KoAdd(list, nullptr, 0, name); }
+
+KoError KO_CALL KoAdd(KoHandle list, KoHandle source, uint32_t position, const char* name) {
+  return AnswerCode(list, [&](List& self) -> ApiError {
+    KO_ASSIGN_OR_RETURN(List* const from, OptionalList(source));
+    return self.Create({from, position, OptionalText(name)});
+  });
+}
+
+KoError KO_CALL KoMove(KoHandle list, KoHandle source, uint32_t position, const char* name) {
+  return AnswerCode(list, [&](List& self) {
+    List* from = ObjectBehind<List>(source);
+    return from != nullptr ? MoveItem(self, *from, position, OptionalText(name))
+                           : ApiError::kFailed;
+  });
+}
+
+KoError KO_CALL KoDestroy(KoHandle list) {
+  return AnswerCode(list, [](List& self) { return self.Destroy(); });
+}
+
+}  // extern "C"
+}  // namespace ko

@@ -1,0 +1,69 @@
+#include "directory/entries/directory_record.h"
+
+#include <algorithm>
+#include <array>
+
+namespace ko {
+namespace {
+
+// In the order of their public numbers, which start at 1.
+constexpr std::array kPublicKinds = {EntryKind::kUser, EntryKind::kPostOffice, EntryKind::kBoard,
+                                     EntryKind::kList, EntryKind::kDomain,     EntryKind::kGateway};
+
+char LetterOfLocalEntry(const DirectoryRecord& entry) {
+  switch (entry.kind) {
+    case EntryKind::kUser:
+      if (entry.is_alias()) return 'A';
+      return entry.is_uncounted() ? 'R' : 'L';
+    case EntryKind::kPostOffice:
+      return 'P';
+    case EntryKind::kDomain:
+      return 'D';
+    case EntryKind::kBoard:
+      return 'B';
+    case EntryKind::kList:
+      return 'M';
+    case EntryKind::kGateway:
+      return 'G';
+  }
+  return 'O';
+}
+
+}  // namespace
+
+ApiResult<DirectoryRecord> DirectoryRecord::Open(PostOfficeHandle& post_office,
+                                                 RecordReference entry) {
+  KO_ASSIGN_OR_RETURN(const RecordCursor record, OpenRecord(post_office, entry));
+  if (record.is_deleted()) return ApiError::kFailed;
+  return From(record);
+}
+
+ApiResult<DirectoryRecord> DirectoryRecord::From(const RecordCursor& record) {
+  if (record.type() != RecordType::kDirectoryEntry) return ApiError::kFailed;
+  DirectoryRecord entry{record};
+  KO_ASSIGN_OR_RETURN(const uint32_t kind, record.NumberOr(FieldTag::kEntryKind, 0));
+  entry.kind = static_cast<EntryKind>(kind);
+  KO_ASSIGN_OR_RETURN(entry.location, record.NumberOr(FieldTag::kLocation, 0));
+  KO_ASSIGN_OR_RETURN(entry.address_link, record.NumberOr(FieldTag::kAddressLink, 0));
+  KO_ASSIGN_OR_RETURN(entry.public_entry, record.NumberOr(FieldTag::kPublicEntry, 0));
+  KO_ASSIGN_OR_RETURN(const uint32_t mailbox, record.NumberOr(FieldTag::kMailbox, 0));
+  entry.mailbox = StoreFileId(mailbox);
+  return entry;
+}
+
+char EntryKindLetter(const DirectoryRecord& entry, RecordId own) {
+  const char letter = LetterOfLocalEntry(entry);
+  return entry.IsLocal(own) ? letter : static_cast<char>(letter - 'A' + 'a');
+}
+
+uint32_t PublicEntryKind(EntryKind kind) {
+  const auto* found = std::find(kPublicKinds.begin(), kPublicKinds.end(), kind);
+  return found == kPublicKinds.end() ? 0 : static_cast<uint32_t>(found - kPublicKinds.begin()) + 1;
+}
+
+std::optional<EntryKind> StoredEntryKind(uint32_t public_kind) {
+  if (public_kind == 0 || public_kind > kPublicKinds.size()) return std::nullopt;
+  return kPublicKinds[public_kind - 1];
+}
+
+}  // namespace ko

@@ -1,0 +1,28 @@
+// The fields of a header as the attributes of a message and of the lists under it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/attribute_value.h"
+#include "messages/header/tagged_field.h"
+
+namespace ko {
+
+class MessageHeader;
+
+// `entry` is the name whose own text, location, comment and markers are meant, if any is. An id
+// that is no header's answers -1, and so does an absent field unless it reads as 0.
+ApiResult<AttributeValue> GetHeaderAttribute(MessageHeader& header, AttributeId id, FieldId entry);
+// How many bytes a caller gets for it; 0 when its field is absent.
+ApiResult<uint32_t> GetHeaderAttrSize(MessageHeader& header, AttributeId id, FieldId entry);
+// What a caller's buffer gets beside that -1: an empty text, or zeros.
+std::optional<AttributeValue> HeaderValueWhenAbsent(AttributeId id);
+
+// The type of any attribute, also of the header's whose ids carry none.
+ValueType HeaderValueType(AttributeId id);
+
+// The entry that a message's own location and comment are those of: the author, else the sender.
+ApiResult<FieldId> FindSenderEntry(MessageHeader& header);
+
+}  // namespace ko

@@ -1,0 +1,166 @@
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/io/file_spec.h"
+#include "support/api_fixture.h"
+#include "support/child_process.h"
+
+namespace ko::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class SendTroubleTest : public MailTest {
+ protected:
+  std::string MailboxPath(const ApiSession& session) {
+    return BuildStoreFileName(office_.path(), {StoreFileId(session.Number(KO_ATTR_MAILBOX)), 0});
+  }
+  static ApiHandle ComposeWithoutCopy(const ApiSession& session, const Mail& mail) {
+    ApiHandle message = Compose(session, mail);
+    RequireOk(message.Set(KO_ATTR_MESSAGE_LOG_ENABLED, 0U));
+    return message;
+  }
+  uint32_t CountBodies() { return office_.Administrator().Number(KO_ATTR_STORED_MESSAGES); }
+};
+
+TEST_F(SendTroubleTest, MissingMailboxIsMissedAloneAndHoldsNothing) {
+  SkipFinalCheck();
+  const std::string mailbox = MailboxPath(bob_);
+  bob_.Close();
+  ASSERT_EQ(std::remove(mailbox.c_str()), 0);
+  EXPECT_EQ(KoSend(ComposeWithoutCopy(ann_, {.subject = "Half", .to = {kBob, kCat}})),
+            KO_ERR_UNDELIVERABLE);
+
+  const ApiSession cat = office_.LogIn(kCat);
+  EXPECT_THAT(InboxSubjects(cat), ElementsAre("Half"));
+  ASSERT_EQ(KoDestroy(OpenInbox(cat)), KO_OK);
+  EXPECT_EQ(CountBodies(), 0U);
+
+  EXPECT_EQ(KoSend(ComposeWithoutCopy(ann_, {.subject = "None", .to = {kBob}})),
+            KO_ERR_UNDELIVERABLE);
+  EXPECT_EQ(CountBodies(), 0U);
+}
+
+TEST_F(SendTroubleTest, CopiesDeliveredBeforeADamagedMailboxStay) {
+  SkipFinalCheck();
+  const std::string mailbox = MailboxPath(cat_);
+  cat_.Close();
+  for (size_t offset = 1100; offset < ReadWholeFile(mailbox).size(); offset += 512) {
+    FlipByte(mailbox, offset);
+  }
+  EXPECT_EQ(SendMail(ann_, {.subject = "Half", .to = {kBob, kCat}}), KO_ERR_UNDELIVERABLE);
+  EXPECT_THAT(InboxSubjects(office_.LogIn(kBob)), ElementsAre("Half"));
+}
+
+TEST_F(SendTroubleTest, FolderDeletedSinceItWasNamedGetsNothing) {
+  const ApiHandle folders = ann_.Open(KO_TYPE_FOLDERS);
+  ASSERT_EQ(KoCreate(folders, "Soon gone"), KO_OK);
+  folders.GoTo("Soon gone");
+  const ApiHandle message = ComposeWithoutCopy(ann_, {.subject = "Lost?"});
+  ASSERT_EQ(KoAdd(ann_.Open(KO_TYPE_RECIPIENTS, message), folders, KO_RECIPIENT_FOLDER, nullptr),
+            KO_OK);
+  ASSERT_EQ(KoDestroy(folders), KO_OK);
+  EXPECT_EQ(KoSend(message), KO_ERR_UNDELIVERABLE);
+  EXPECT_EQ(CountBodies(), 0U);
+}
+
+TEST_F(SendTroubleTest, TextThatCannotBeWrittenFreesItsRangeAndARetryArrives) {
+  const Mail mail = {.subject = "Retry", .to = {kBob}, .items = {{"a", "Some text"}}};
+  const ApiHandle message = Compose(ann_, mail);
+  faults_.Inject({.operation = FileOperation::kRead, .file = ".S0", .times = kLasting});
+  EXPECT_NE(KoSend(message), KO_OK);
+  faults_.Reset();
+  EXPECT_EQ(CountBodies(), 0U);
+  EXPECT_THAT(InboxSubjects(bob_), IsEmpty());
+
+  ASSERT_EQ(KoSend(message), KO_OK);
+  EXPECT_THAT(ReadInbox(bob_), ElementsAre(ReceivedMail{"Ann Smith", "Retry", mail.items}));
+}
+
+class SendSweepTest : public ApiTest, public testing::WithParamInterface<Fault> {};
+
+TEST_P(SendSweepTest, SuccessMeansArrivalAndEarlierMailStaysReadable) {
+  SkipFinalCheck();
+  office_.AddUser("Smith, Ann");
+  office_.AddUser("Jones, Bob");
+  const std::vector<MailItem> items = {{"Note", std::string(1500, 'n')}};
+  const ReceivedMail earlier = {"Ann Smith", "Earlier", items};
+  const ReceivedMail later = {"Ann Smith", "Later", items};
+  ASSERT_EQ(SendMail(office_.LogIn("Smith, Ann"), {"Earlier", {"Jones, Bob"}, {}, {}, items}),
+            KO_OK);
+  const auto before = office_.ReadAllFiles();
+
+  Fault fault = GetParam();
+  for (bool struck = true; struck; ++fault.at) {
+    SCOPED_TRACE(fault.at);
+    office_.WriteAllFiles(before);
+    KoError sent = KO_OK;
+    {
+      const ApiSession ann = office_.LogIn("Smith, Ann");
+      const ApiHandle message = Compose(ann, {"Later", {"Jones, Bob"}, {}, {}, items});
+      faults_.Inject(fault);
+      sent = KoSend(message);
+      struck = faults_.strikes() > 0;
+      faults_.Reset();
+    }
+    const std::vector<ReceivedMail> inbox = ReadInbox(office_.LogIn("Jones, Bob"));
+    if (sent == KO_OK || inbox.size() > 1) {
+      EXPECT_THAT(inbox, ElementsAre(earlier, later));
+    } else {
+      EXPECT_THAT(inbox, ElementsAre(earlier));
+    }
+  }
+  EXPECT_GT(fault.at, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SendSweepTest,
+    testing::Values(Fault{.operation = FileOperation::kWrite},
+                    Fault{.operation = FileOperation::kWrite, .times = kLasting},
+                    Fault{.operation = FileOperation::kSync, .times = kLasting}));
+
+// Processes that wait for each other's locks need the real clock.
+TEST(ConcurrentSendTest, FourSendersLoseNothingAndKeepTheirOrderWhileTheOwnerReads) {
+  constexpr int kSenders = 4;
+  constexpr size_t kEach = 8;
+  const ApiPostOffice office;
+  const auto name_of = [](int sender) { return "Sender" + std::to_string(sender); };
+  office.AddUser("Owner");
+  for (int sender = 0; sender < kSenders; ++sender) office.AddUser(name_of(sender));
+
+  const auto read_and_count = [](const ApiSession& owner) {
+    const std::vector<ReceivedMail> inbox = ReadInbox(owner);
+    std::map<std::string, int> next;
+    for (const ReceivedMail& mail : inbox) {
+      EXPECT_EQ(mail.subject, std::to_string(next[mail.sender]++));
+      EXPECT_THAT(mail.items, Contains(MailItem{"Body", mail.sender + mail.subject}));
+    }
+    return inbox.size();
+  };
+  EXPECT_TRUE(RunInChildren(kSenders + 1, [&](int child) {
+    if (child == kSenders) {
+      const ApiSession owner = office.LogIn("Owner");
+      for (int round = 0; round < 500 && read_and_count(owner) < kSenders * kEach; ++round) {
+      }
+      return;
+    }
+    const ApiSession sender = office.LogIn(name_of(child));
+    for (size_t i = 0; i < kEach; ++i) {
+      const std::string number = std::to_string(i);
+      EXPECT_EQ(SendMail(sender, {number, {"Owner"}, {}, {}, {{"Body", name_of(child) + number}}}),
+                KO_OK);
+    }
+  }));
+
+  const ApiSession owner = office.LogIn("Owner");
+  EXPECT_EQ(read_and_count(owner), kSenders * kEach);
+  EXPECT_EQ(KoCount(OpenInbox(owner)), kSenders * kEach);
+  EXPECT_THAT(CheckPostOffice(office.path()), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ko::test
