@@ -134,4 +134,29 @@
 #define KO_ATTR_BOARD_MARK 0x20000047U
 #define KO_ATTR_BOARD_PROPERTY 0x20000049U
 
+// A mailing list, in a list of them. It also has the names and comments above and
+// KO_ATTR_MEMBER_COUNT. A public one takes KO_RIGHT_LISTS to change, and tells its location's name.
+
+// u16, 1 or 0, of a public list, set with KO_RIGHT_PROPERTY_FLAGS: the bit 0x400 of its property
+// flags.
+#define KO_ATTR_LIST_PROPERTY 0x20000048U
+
+// A list of members answers the attributes of its current member's entry, and KO_ATTR_CURRENT_ITEM
+// is that entry's id. KoAdd takes a directory, another list of members or a list of recipients. The
+// members of a public list take KO_RIGHT_LISTS, and the offers of a board KO_RIGHT_BOARDS. For the
+// members of a board, KoAdd's position is one of these two.
+
+// The user adds himself to a board that is offered to him, and may leave it again.
+#define KO_MEMBER_JOINS 0U
+// With KO_RIGHT_PROPERTY_FLAGS. The member cannot leave by himself.
+#define KO_MEMBER_ASSIGNED 0x2000004BU
+
+// The text lines of an entry. KoCreate adds its name as a line. Changing those of a public entry
+// takes KO_RIGHT_ENTRIES. KO_ATTR_FULL_ADDRESS and its size mean the same here as these two.
+
+// text: the current line.
+#define KO_ATTR_TEXT_LINE KO_ATTR_ADDRESS
+// u16, read-only: its size in bytes.
+#define KO_ATTR_TEXT_LINE_SIZE KO_ATTR_ADDRESS_SIZE
+
 #endif  // KO_DIRECTORY_ATTRIBUTES_H_

@@ -125,7 +125,7 @@ ApiError CreationRequest::Create(const std::function<ApiError(Session&)>& furnis
                       OpenApplicationSession(directory_, application_name_, client_));
   ApiError outcome = session->Login(name_, TypedCredentials(password_));
   if (IsOk(outcome)) outcome = furnish(*session);
-  session->Logout();
+  IgnoreFailure(session->Logout());  // no other post office waits for news of this one yet
   return outcome;
 }
 

@@ -5,8 +5,13 @@
 #include "api/caller_arguments.h"
 #include "api/export_frame.h"
 #include "core/lists/extended_view.h"
+#include "core/session/session.h"
 #include "directory/directory_list.h"
 #include "directory/directory_operations.h"
+#include "directory/private/private_directory.h"
+#include "directory/updates/board_deletion.h"
+#include "directory/updates/change_queue.h"
+#include "directory/updates/directory_updates.h"
 #include "ko/directory_calls.h"
 
 namespace ko {
@@ -44,6 +49,16 @@ KoError KO_CALL KoDirCreate(KoHandle directory, const char* name, uint16_t lette
   });
 }
 
+KoError KO_CALL KoPrivDirCreate(KoHandle private_directory, const char* name, uint16_t kind,
+                                const char* comments, const char* address) {
+  return AnswerCode(private_directory, [&](PrivateDirectory& self) -> ApiError {
+    if (name == nullptr) return ApiError::kFailed;
+    KO_RETURN_IF_ERROR(
+        self.CreateEntry({name, kind, OptionalText(comments), OptionalText(address)}));
+    return ShowNewEntry(private_directory);
+  });
+}
+
 KoError KO_CALL KoDirChangeAddress(KoHandle directory, const char* location,
                                    uint16_t remove_mailbox) {
   return OnPublicDirectory(directory, [&](DirectoryList& self) {
@@ -77,6 +92,21 @@ KoError KO_CALL KoDirSetPropFlags(KoHandle directory, uint32_t* flags,
     if (*use_default == 0) return SetPropFlags(self, *flags).status();
     KO_ASSIGN_OR_RETURN(*flags, SetPropFlags(self, std::nullopt));
     return ApiError::kOk;
+  });
+}
+
+KoError KO_CALL KoADESendUpdates(KoHandle session, uint16_t send) {
+  return AnswerSessionCode(session, [&](Session& self) {
+    if (send == 0) ChangeQueueOf(self).TakeAll();
+    return SendDirectoryUpdates(self);
+  });
+}
+
+KoError KO_CALL KoADESendBBDelete(KoHandle session, KoHandle boards, uint16_t send) {
+  return AnswerSessionCode(session, [&](Session& self) {
+    if (send == 0) return ApiError::kOk;
+    List* const list = ObjectBehind<List>(boards);
+    return list != nullptr ? SendBoardDeleteUpdates(self, list->Target()) : ApiError::kFailed;
   });
 }
 

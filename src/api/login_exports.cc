@@ -59,10 +59,7 @@ KoError KO_CALL KoLoginGuestSession(KoHandle session) {
 
 KoError KO_CALL KoLogoutSession(KoHandle session) {
   // A failure shows only as the last error.
-  IgnoreFailure(RunOn(session, [](Session& self) {
-    self.Logout();
-    return ApiError::kOk;
-  }));
+  IgnoreFailure(RunOn(session, [](Session& self) { return self.Logout(); }));
   return KO_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "directory/directory_list.h"
 #include "directory/directory_operations.h"
 #include "directory/entries/private_copies.h"
+#include "directory/lists/entry_text_list.h"
 #include "ko/directory_calls.h"
 #include "postoffice/settings.h"
 #include "store/records/store_file_reference.h"
@@ -18,6 +19,12 @@ struct MobileChoices {
   const char* user_password = nullptr;  // null for none, like the next
   const char* text_line = nullptr;
 };
+
+ApiError AddLineToOwnEntry(DirectoryList& directory, std::string_view line) {
+  KO_RETURN_IF_ERROR(directory.GoTo(directory.GetSession().PostOfficeId()));
+  KO_ASSIGN_OR_RETURN(const auto lines, EntryTextList::Open(directory));
+  return lines->Create({.name = line});
+}
 
 ApiError CopyOwnEntryToUser(Session& session, RecordId user, StoreFileId mailbox) {
   KO_ASSIGN_OR_RETURN(const auto open_mailbox,
@@ -36,6 +43,9 @@ ApiError HandOverToUser(Session& session, RecordId user, StoreFileId mailbox) {
 
 ApiError FurnishMobilePostOffice(Session& session, const MobileChoices& choices) {
   KO_ASSIGN_OR_RETURN(const auto directory, DirectoryList::Open(session));
+  if (choices.text_line != nullptr) {
+    KO_RETURN_IF_ERROR(AddLineToOwnEntry(*directory, choices.text_line));
+  }
   KO_RETURN_IF_ERROR(CreateByLetter(*directory, {.name = choices.user_name,
                                                  .letter = KO_LETTER_USER,
                                                  .location = session.PostOfficeName(),

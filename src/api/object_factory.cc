@@ -7,6 +7,10 @@
 #include "directory/links/link_entry_list.h"
 #include "directory/links/post_office_settings_list.h"
 #include "directory/links/user_link_list.h"
+#include "directory/lists/board_directory_list.h"
+#include "directory/lists/entry_text_list.h"
+#include "directory/lists/member_list.h"
+#include "directory/private/private_directory.h"
 #include "ko/list_types.h"
 #include "ko/message_attributes.h"
 #include "messages/archives/archive_message_list.h"
@@ -25,12 +29,6 @@
 namespace ko {
 namespace {
 
-template <typename Class>
-OpenedList AsList(ApiResult<std::unique_ptr<Class>> opened) {
-  KO_RETURN_IF_ERROR(opened);
-  return *std::move(opened);
-}
-
 bool NeedsLogin(ApiType type) {
   return type != KO_TYPE_DIRECTORY && type != KO_TYPE_FILTERED_DIRECTORY &&
          type != KO_TYPE_ENTRY_TEXT;
@@ -45,6 +43,8 @@ OpenedList MakeFilteredList(Session& session, ApiType type, const DirectoryFilte
   switch (type) {
     case KO_TYPE_FILTERED_DIRECTORY:
       return AsList(DirectoryList::OpenFiltered(session, filter));
+    case KO_TYPE_FILTERED_PRIVATE_DIRECTORY:
+      return AsList(PrivateDirectory::OpenFiltered(session, filter));
     default:
       return ApiError::kFailed;
   }
@@ -106,6 +106,12 @@ OpenedList MakeWithoutParent(Session& session, ApiType type) {
   switch (type) {
     case KO_TYPE_DIRECTORY:
       return MakeWholeDirectory(session);
+    case KO_TYPE_PRIVATE_DIRECTORY:
+      return AsList(PrivateDirectory::Open(session));
+    case KO_TYPE_PRIVATE_LISTS:
+      return AsList(DirectorySubList::Open(session));
+    case KO_TYPE_PUBLIC_LISTS:
+      return AsList(BoardDirectoryList::Open(session));
     case KO_TYPE_BOARDS:
       return AsList(BulletinBoardList::Open(session));
     case KO_TYPE_COMBINED_BOARDS:
@@ -158,6 +164,12 @@ OpenedList MakeUnderParent(Session& session, ApiType type, List& parent) {
     case KO_TYPE_ITEMS:
     case KO_TYPE_ENCLOSURES:
       return MakeHeaderList(type, parent);
+    case KO_TYPE_MEMBERS:
+      return AsList(MemberList::Open(parent));
+    case KO_TYPE_OFFERS:
+      return AsList(MemberList::Open(parent, LinkKind::kBoardOffer));
+    case KO_TYPE_ENTRY_TEXT:
+      return AsList(EntryTextList::Open(parent));
     case KO_TYPE_LOCATIONS:
       return AsList(TypedFieldList::Open(parent, FieldType::kLocation));
     default:  // the others have no use for a parent

@@ -98,4 +98,11 @@ ApiError DirectoryList::Create(const NewItem& item) {
 
 ApiError DirectoryList::Destroy() { return DestroyCascade(*this, LocatedEntries::kKeep); }
 
+ApiResult<AttributeValue> AskPublicEntry(Session& session, RecordId entry, AttributeId id) {
+  KO_RETURN_IF_ERROR(DirectoryRecord::Open(session.GetPostOfficeHandle(), {kDirectoryFile, entry}));
+  KO_ASSIGN_OR_RETURN(List* const directory, session.DirectoryHandle());
+  KO_RETURN_IF_ERROR(directory->GoTo(entry));
+  return directory->GetAttribute(id);
+}
+
 }  // namespace ko

@@ -58,6 +58,8 @@ class DirectoryList : public RecordList {
 
   // A derived class calls it from its static `Open`.
   ApiError Init(const DirectoryPlan& plan);
+  // As `OpenCurrentEntry`, but a deleted entry too.
+  ApiResult<DirectoryRecord> ReadCurrentEntry() const;
 
  private:
   explicit DirectoryList(Session& session)
@@ -69,11 +71,13 @@ class DirectoryList : public RecordList {
   ApiResult<ItemId> MatchNarrowName(std::string_view name, MatchFlags flags);
   ApiResult<ItemId> MatchWideName(std::string_view name, MatchFlags flags);
   ApiResult<ItemId> MatchWideKey(std::string_view key, MatchFlags flags);
-  ApiResult<DirectoryRecord> ReadCurrentEntry() const;
   const LastLogin& LastLoginOf(const DirectoryRecord& current);
 
   DirectoryPlan plan_;
   LastLogin last_login_;  // of the current entry, while that is cached
 };
+
+// An attribute of an entry of the public directory; -1 when it has been deleted.
+ApiResult<AttributeValue> AskPublicEntry(Session& session, RecordId entry, AttributeId id);
 
 }  // namespace ko

@@ -9,6 +9,8 @@
 #include "directory/entry_attributes.h"
 #include "directory/entry_editing.h"
 #include "directory/entry_status.h"
+#include "directory/private/relocation.h"
+#include "directory/readdressing.h"
 
 namespace ko {
 namespace {
@@ -88,6 +90,14 @@ ApiError EditRecord(const EntryEdit& edit) {
 
 ApiError EditAddress(const EntryEdit& edit) {
   return ChangeAddress(edit.directory, edit.value.Text(), OldMailbox::kKeep);
+}
+
+// The user of a mobile post office takes it along, and needs no right for that.
+ApiError MoveMobileUser(Session& session, std::string_view post_office) {
+  KO_RETURN_IF_ERROR(RenamePostOffice(session, post_office));
+  return ChangeDirectory(session, kDirectoryFile, [&](DirectoryChange& change) {
+    return ReaddressEntry(change, session.UserEntryId(), post_office, OldMailbox::kKeep);
+  });
 }
 
 ApiError EditPassword(const EntryEdit& edit) {
@@ -180,7 +190,13 @@ ApiError DirectoryList::SetAttribute(AttributeId id, const AttributeInput& value
   const auto* attribute = FindAttribute(kSettableEntryAttributes, id);
   if (attribute == nullptr) return RecordList::SetAttribute(id, value);
   KO_ASSIGN_OR_RETURN(const DirectoryRecord entry, OpenCurrentEntry());
-  if (is_public()) KO_RETURN_IF_ERROR(CheckEditRule(GetSession(), entry, attribute->rule));
+  Session& session = GetSession();
+  if (is_public()) {
+    const bool is_mobile_user = session.IsMobileSession() && entry.id() == session.UserEntryId();
+    if (is_mobile_user && attribute->set == EditAddress)
+      return MoveMobileUser(session, value.Text());
+    KO_RETURN_IF_ERROR(CheckEditRule(session, entry, attribute->rule));
+  }
   return attribute->set({*this, entry, id, value});
 }
 

@@ -9,6 +9,7 @@
 #include "directory/entries/entry_creation.h"
 #include "directory/entry_editing.h"
 #include "directory/readdressing.h"
+#include "directory/updates/directory_updates.h"
 #include "postoffice/login/user_names.h"
 
 namespace ko {
@@ -70,19 +71,9 @@ ApiResult<RecordId> AddLetteredEntry(DirectoryChange& change, const LetteredEntr
   return AddDirectoryEntry(change, entry);
 }
 
-ApiError CommitAndGoTo(DirectoryChange& change, DirectoryList& directory, RecordId entry) {
+ApiError CommitAndGoTo(DirectoryChange& change, List& directory, RecordId entry) {
   change.AfterCommit([&directory, entry] { return directory.GoTo(entry).status(); });
   return change.Commit();
-}
-
-ApiError CreateMailingList(DirectoryList& directory, std::string_view name) {
-  Session& session = directory.GetSession();
-  if (directory.is_public() && !MayKeep(session, EntryKind::kList)) return ApiError::kNotPermitted;
-  KO_ASSIGN_OR_RETURN(auto change, DirectoryChange::Begin(session, directory.RecordClass()));
-  const NewEntry list = {.kind = EntryKind::kList, .name = WithoutListMark(name)};
-  KO_ASSIGN_OR_RETURN(const RecordId id, change.is_public() ? AddDirectoryEntry(change, list)
-                                                            : AddDirectoryRecord(change, list));
-  return CommitAndGoTo(change, directory, id);
 }
 
 // The board is a public one, through whichever directory it is asked for.
@@ -115,8 +106,21 @@ ApiError CreateByLetter(DirectoryList& directory, const LetteredEntry& entry) {
 
   KO_ASSIGN_OR_RETURN(auto change, DirectoryChange::Begin(session));
   KO_ASSIGN_OR_RETURN(const RecordId id, AddLetteredEntry(change, entry));
+  KO_RETURN_IF_ERROR(QueueDirectoryChange(change, id, EntryChange::kChanged));
   AdoptPendingAddresses(change, id);
+  SendUpdatesIfDue(change);
   return CommitAndGoTo(change, directory, id);
+}
+
+ApiError CreateMailingList(List& list, std::string_view name) {
+  Session& session = list.GetSession();
+  const bool is_public = list.RecordClass() == kDirectoryFile;
+  if (is_public && !MayKeep(session, EntryKind::kList)) return ApiError::kNotPermitted;
+  KO_ASSIGN_OR_RETURN(auto change, DirectoryChange::Begin(session, list.RecordClass()));
+  const NewEntry entry = {.kind = EntryKind::kList, .name = WithoutListMark(name)};
+  KO_ASSIGN_OR_RETURN(const RecordId id, is_public ? AddDirectoryEntry(change, entry)
+                                                   : AddDirectoryRecord(change, entry));
+  return CommitAndGoTo(change, list, id);
 }
 
 ApiError CreateByCode(DirectoryList& directory, uint32_t code, std::string_view name) {
@@ -137,14 +141,24 @@ ApiError CreateByCode(DirectoryList& directory, uint32_t code, std::string_view 
   }
 }
 
+ApiError DestroyPublicEntry(Session& session, const DirectoryRecord& entry,
+                            LocatedEntries located) {
+  if (!MayDestroy(session, entry)) return ApiError::kNotPermitted;
+  KO_ASSIGN_OR_RETURN(auto change, DirectoryChange::Begin(session));
+  // The end of a board is announced to its members, by a call of its own.
+  if (entry.kind != EntryKind::kBoard) {
+    KO_RETURN_IF_ERROR(change.OpenEntry(entry.id()));
+    KO_RETURN_IF_ERROR(QueueDirectoryChange(change, entry.id(), EntryChange::kLosesName));
+  }
+  KO_RETURN_IF_ERROR(DeleteDirectoryEntry(change, entry.id(), located));
+  SendUpdatesIfDue(change);
+  return change.Commit();
+}
+
 ApiError DestroyCascade(DirectoryList& directory, LocatedEntries located) {
-  Session& session = directory.GetSession();
   KO_ASSIGN_OR_RETURN(const DirectoryRecord entry, directory.OpenCurrentEntry());
   if (!entry.is_public()) return ApiError::kFailed;
-  if (!MayDestroy(session, entry)) return ApiError::kNotPermitted;
-  return ChangeDirectory(session, kDirectoryFile, [&](DirectoryChange& change) {
-    return DeleteDirectoryEntry(change, entry.id(), located);
-  });
+  return DestroyPublicEntry(directory.GetSession(), entry, located);
 }
 
 ApiError ChangeAddress(DirectoryList& directory, std::string_view address, OldMailbox old_mailbox) {

@@ -13,6 +13,7 @@
 namespace ko {
 
 class DirectoryList;
+class List;
 
 // An empty text stands for none.
 struct LetteredEntry {
@@ -28,8 +29,13 @@ struct LetteredEntry {
 // Makes a user, an alias or a post office in the public directory, and goes there. Answers -1 for
 // another letter, and for a location that is needed and names no entry.
 ApiError CreateByLetter(DirectoryList& directory, const LetteredEntry& entry);
+// Makes a mailing list in the file of that list, which then goes there.
+ApiError CreateMailingList(List& list, std::string_view name);
 // Makes what a KO_CREATE_ code asks for; -55 for any other.
 ApiError CreateByCode(DirectoryList& directory, uint32_t code, std::string_view name);
+
+// For any list that stands on a public entry.
+ApiError DestroyPublicEntry(Session& session, const DirectoryRecord& entry, LocatedEntries located);
 
 // The rest is for the public directory only (-1).
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/session/session_services.h"
+#include "directory/updates/change_queue.h"
 
 namespace ko {
 
@@ -12,6 +13,13 @@ class DirectoryServices final : public SessionServices {
   ApiResult<uint32_t> RightsOfUser(Session& session, RecordId user) override;
   ApiResult<uint32_t> DelegatePermission(Session& session, RecordId owner,
                                          RecordId delegate) override;
+  bool HasQueuedUpdates() const override { return !change_queue_.empty(); }
+  ApiError SendQueuedUpdates(Session& session) override;
+
+  ChangeQueue& change_queue() { return change_queue_; }
+
+ private:
+  ChangeQueue change_queue_;
 };
 
 }  // namespace ko

@@ -8,6 +8,7 @@
 #include "directory/entries/entry_routing.h"
 #include "directory/entries/entry_texts.h"
 #include "directory/readdressing.h"
+#include "directory/updates/directory_updates.h"
 #include "postoffice/login/user_names.h"
 
 namespace ko {
@@ -25,6 +26,7 @@ constexpr FieldAttribute kPlainEntryFields[] = {
     {KO_ATTR_ADDRESS_TYPE, FieldTag::kAddressType},
     kBoardMarkField,
     kBoardPropertyField,
+    kListPropertyField,
 };
 
 // A name that can log in is stored as the login will search for it.
@@ -65,6 +67,11 @@ ApiError WriteEntryAttribute(DirectoryChange& change, DirectoryRecord& entry, At
   return change.CommitEntry(entry.record);
 }
 
+EntryChange ChangeBySetting(AttributeId id) {
+  if (id == KO_ATTR_NAME) return EntryChange::kLosesName;
+  return IsUnicodeAttribute(id) ? EntryChange::kUnicodeChanged : EntryChange::kChanged;
+}
+
 }  // namespace
 
 bool MayKeep(const Session& session, EntryKind kind) {
@@ -81,7 +88,12 @@ bool MayKeep(const Session& session, EntryKind kind) {
 ApiError EditEntry(DirectoryChange& change, RecordId entry, AttributeId id,
                    const AttributeInput& value) {
   KO_ASSIGN_OR_RETURN(DirectoryRecord edited, change.OpenEntry(entry));
-  return WriteEntryAttribute(change, edited, id, value);
+  if (id != KO_ATTR_BOARD_MARK) {
+    KO_RETURN_IF_ERROR(QueueDirectoryChange(change, entry, ChangeBySetting(id)));
+  }
+  KO_RETURN_IF_ERROR(WriteEntryAttribute(change, edited, id, value));
+  SendUpdatesIfDue(change);
+  return ApiError::kOk;
 }
 
 }  // namespace ko

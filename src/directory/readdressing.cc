@@ -8,6 +8,7 @@
 #include "core/values/name_text.h"
 #include "directory/directory_list.h"
 #include "directory/entries/entry_texts.h"
+#include "directory/updates/directory_updates.h"
 
 namespace ko {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // The target 0 is the own post office. Without a text, the entry keeps the one that it has.
 ApiError RouteThrough(DirectoryChange& change, const DirectoryRecord& entry, RecordId target,
                       std::optional<std::string_view> address_text, OldMailbox old_mailbox) {
+  KO_RETURN_IF_ERROR(QueueDirectoryChange(change, entry.id(), EntryChange::kChanged));
   bool moves = !entry.is_alias();
   if (moves && target != 0) {
     KO_ASSIGN_OR_RETURN(const DirectoryRecord through, change.OpenEntry(target));
@@ -126,7 +128,10 @@ ApiError ReaddressEntry(DirectoryChange& change, RecordId entry, std::string_vie
   if (!IsReaddressable(change.session(), changed)) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(const auto names, DirectoryList::Open(change.session()));
   KO_ASSIGN_OR_RETURN(const LeadingName target, names->FindByLeadingName(address));
-  return RouteThrough(change, changed, target.entry, NewAddressText(changed, target), old_mailbox);
+  KO_RETURN_IF_ERROR(
+      RouteThrough(change, changed, target.entry, NewAddressText(changed, target), old_mailbox));
+  SendUpdatesIfDue(change);
+  return ApiError::kOk;
 }
 
 void AdoptPendingAddresses(DirectoryChange& change, RecordId named) {

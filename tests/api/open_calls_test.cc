@@ -30,10 +30,10 @@ TEST_F(OpenCallsTest, OnlyTheDirectoryAndThePropertiesOpenWithoutALogin) {
 }
 
 TEST_F(OpenCallsTest, EachTypeOpensItsClassEvenWhenItIsEmpty) {
-  std::map<uint32_t, uint32_t> expected{{128, 128}, {130, 130}, {131, 131}, {132, 132}, {133, 133},
-                                        {135, 135}, {140, 133}, {143, 143}, {147, 131}, {148, 131},
-                                        {150, 150}, {151, 151}, {153, 132}, {154, 132}, {155, 128},
-                                        {161, 161}, {162, 162}};
+  std::map<uint32_t, uint32_t> expected{
+      {128, 128}, {130, 130}, {131, 131}, {132, 132}, {133, 133}, {135, 135}, {136, 136},
+      {137, 137}, {140, 133}, {143, 143}, {147, 131}, {148, 131}, {150, 150}, {151, 151},
+      {152, 152}, {153, 132}, {154, 132}, {155, 128}, {156, 152}, {161, 161}, {162, 162}};
   EXPECT_EQ(TypesThatOpen(ann_, nullptr), expected);
 
   ASSERT_EQ(SendMail(bob_, {.subject = "Hello", .to = {kAnn}}), KO_OK);

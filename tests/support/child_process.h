@@ -35,7 +35,7 @@ class ChildProcess {
 };
 
 // Runs body(0) to body(count - 1) in as many children, which start together. Answers whether all
-// of them passed.
+// of them passed. Their waits are real ones, whatever clock the test has.
 [[nodiscard]] bool RunInChildren(int count, const std::function<void(int)>& body);
 
 // Dies on the spot, as at a power switch: nothing is flushed, unlocked or destroyed.

@@ -41,6 +41,9 @@ class GrantingServices final : public SessionServices {
     return list;
   }
 
+  bool HasQueuedUpdates() const override { return false; }
+  ApiError SendQueuedUpdates(Session& /*session*/) override { return ApiError::kOk; }
+
   ApiResult<std::unique_ptr<List>> OpenList(Session& /*session*/, SessionList /*list*/) override {
     return ApiError::kUnsupported;
   }

@@ -41,7 +41,10 @@ TempDirectory::Files TempDirectory::ReadAllFiles() const {
   return files;
 }
 
-void TempDirectory::WriteAllFiles(const Files& files) const {
+void TempDirectory::RestoreFiles(const Files& files) const {
+  for (const std::string& name : ListDirectory(path_)) {
+    if (!files.contains(name)) fs::remove(PathOf(name));
+  }
   for (const auto& [name, content] : files) Write(name, content);
 }
 

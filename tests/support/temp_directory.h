@@ -29,7 +29,7 @@ class TempDirectory {
   // The contents by name: a state to which each round of a sweep can go back.
   using Files = std::map<std::string, std::string>;
   Files ReadAllFiles() const;
-  void WriteAllFiles(const Files& files) const;
+  void RestoreFiles(const Files& files) const;
 
  private:
   std::string path_;

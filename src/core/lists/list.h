@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -123,6 +124,13 @@ class List : public Handle {
   ItemId current_ = kNoItem;
   std::optional<uint32_t> cached_count_;
 };
+
+// The outcome of a class's `Open`, for a function that opens lists of several classes.
+template <typename Class>
+ApiResult<std::unique_ptr<List>> AsList(ApiResult<std::unique_ptr<Class>> opened) {
+  KO_RETURN_IF_ERROR(opened);
+  return *std::move(opened);
+}
 
 // Puts a list back on the item that it stood on, unless told to stay.
 class [[nodiscard]] SavedPosition {

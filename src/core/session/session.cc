@@ -52,6 +52,12 @@ ApiError Session::DirectoryChanged() {
   return ReloadNames();
 }
 
+ApiError Session::OwnEntryChanged() {
+  KO_RETURN_IF_ERROR(own_.Load(GetPostOfficeHandle()));
+  login_.user_post_office = own_.entry();
+  return DirectoryChanged();
+}
+
 ApiResult<bool> Session::Refresh() {
   for (const StoreFileId file : {kDirectoryFile, kMessageIndexFile, login_.mailbox}) {
     if (!file.is_null()) KO_RETURN_IF_ERROR(RefreshStoreFile(GetPostOfficeHandle(), file));

@@ -72,8 +72,9 @@ class Session : public Handle {
   // The warnings -7 and -8 come with a login that stands. Any other failure leaves none.
   ApiError Login(std::string_view name, const LoginCredentials& credentials);
   ApiError LoginGuest();
-  // Forgets all about the user, and closes the mailbox under the lists that are still on it.
-  void Logout();
+  // Sends the queued directory updates, whose failure is the answer and stops nothing. Then forgets
+  // all about the user, and closes the mailbox under the lists that are still on it.
+  ApiError Logout();
 
   const LoginState& login() const { return login_; }
   uint16_t LoginKind() const { return login_.kind; }
@@ -146,6 +147,8 @@ class Session : public Handle {
   ApiError ReloadNames();
   // To be called when the directory file has been refreshed.
   ApiError DirectoryChanged();
+  // To be called when another entry has become that of the post office, and so of its user.
+  ApiError OwnEntryChanged();
 
   ApiResult<AttributeValue> GetAttribute(AttributeId id) override;
   ApiError SetAttribute(AttributeId id, const AttributeInput& value) override;

@@ -59,7 +59,7 @@ GroupAnswer ReadSessionState(Session& session, AttributeId id) {
     case KO_ATTR_AUTOMATIC_UPDATES:
       return AttributeValue::Flag(session.own_post_office().automatic_updates());
     case KO_ATTR_UPDATES_QUEUED:
-      return AttributeValue::Flag(false);
+      return AttributeValue::Flag(session.services().HasQueuedUpdates());
     case KO_ATTR_SENDER_PROGRAM:
       return AttributeValue::Binary(
           std::bit_cast<std::array<uint8_t, sizeof(KoSenderBlock)>>(session.client().sender));

@@ -46,7 +46,7 @@ ApiError Session::Login(std::string_view name, const LoginCredentials& credentia
   if (!login.ok()) return MapLoginStatus(login.status());
 
   if (const ApiError error = CompleteLogin(name, *login); !IsOk(error)) {
-    Logout();
+    IgnoreFailure(Logout());
     return error;
   }
   return MapStatusToApiError(login->warning);
@@ -109,11 +109,13 @@ ApiError Session::LoginGuest() {
   return ApiError::kOk;
 }
 
-void Session::Logout() {
+ApiError Session::Logout() {
+  const ApiError sent = services_->SendQueuedUpdates(*this);
   spare_folder_list_ = nullptr;
   // The mailbox is closed even when its marks cannot be cleared, and the user is gone either way.
   if (!login_.mailbox.is_null()) IgnoreFailure(LogoutUser(*post_office_, login_.mailbox));
   login_ = {};
+  return sent;
 }
 
 }  // namespace ko

@@ -37,6 +37,11 @@ class SessionServices {
   // The session is not logged in yet.
   virtual ApiResult<uint32_t> DelegatePermission(Session& session, RecordId owner,
                                                  RecordId delegate) = 0;
+
+  // Changes of the directory of which other post offices have yet to be told. They are gone after a
+  // failed send too.
+  virtual bool HasQueuedUpdates() const = 0;
+  virtual ApiError SendQueuedUpdates(Session& session) = 0;
 };
 
 }  // namespace ko

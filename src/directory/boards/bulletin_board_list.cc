@@ -37,16 +37,25 @@ ApiResult<std::unique_ptr<BulletinBoardList>> BulletinBoardList::Open(Session& s
                                                                       RecordId owner,
                                                                       LinkKind kind) {
   std::unique_ptr<BulletinBoardList> list(new BulletinBoardList(session));
-  list->kind_ = kind;
-  list->owner_ = owner != 0 ? owner : session.PostOfficeId();
-  RecordQuery query = {.index = kLinksByTarget,
-                       .prefix = KeyStartsWith({list->owner_, static_cast<uint32_t>(kind)}),
-                       .names = NameLookup{.key_part = kBoardNamePart}};
-  if (!list->sees_all_links_) {
-    query.filter.AddRecordFlagsTerm(CriteriaToken::kBitAnd, kVisibleLinkFlag);
-  }
-  KO_RETURN_IF_ERROR(list->Init(query));
+  KO_RETURN_IF_ERROR(list->InitForOwner(owner != 0 ? owner : session.PostOfficeId(), kind));
   return list;
+}
+
+ApiResult<std::unique_ptr<BulletinBoardList>> BulletinBoardList::OpenAsLibrary(Session& session) {
+  std::unique_ptr<BulletinBoardList> list(new BulletinBoardList(session));
+  list->sees_all_links_ = true;
+  KO_RETURN_IF_ERROR(list->InitForOwner(session.PostOfficeId(), LinkKind::kBoardListing));
+  return list;
+}
+
+ApiError BulletinBoardList::InitForOwner(RecordId owner, LinkKind kind) {
+  kind_ = kind;
+  owner_ = owner;
+  RecordQuery query = {.index = kLinksByTarget,
+                       .prefix = KeyStartsWith({owner, static_cast<uint32_t>(kind)}),
+                       .names = NameLookup{.key_part = kBoardNamePart}};
+  if (!sees_all_links_) query.filter.AddRecordFlagsTerm(CriteriaToken::kBitAnd, kVisibleLinkFlag);
+  return Init(query);
 }
 
 std::unique_ptr<BulletinBoardList> BulletinBoardList::OpenOnLink(Session& session, RecordId link) {

@@ -21,6 +21,8 @@ class BulletinBoardList final : public RecordList {
   // The owner 0 is the own post office.
   static ApiResult<std::unique_ptr<BulletinBoardList>> Open(
       Session& session, RecordId owner = 0, LinkKind kind = LinkKind::kBoardListing);
+  // The post office's listings, all of them, whatever the login. No caller gets hold of it.
+  static ApiResult<std::unique_ptr<BulletinBoardList>> OpenAsLibrary(Session& session);
   // These two stand on one link, or on a board's own entry, and cannot be walked.
   static std::unique_ptr<BulletinBoardList> OpenOnLink(Session& session, RecordId link);
   static std::unique_ptr<BulletinBoardList> OpenOnBoard(Session& session, RecordId board);
@@ -49,6 +51,7 @@ class BulletinBoardList final : public RecordList {
  private:
   explicit BulletinBoardList(Session& session);
 
+  ApiError InitForOwner(RecordId owner, LinkKind kind);
   ApiResult<LinkRecord> OpenCurrentLink() const;
   ApiResult<bool> IsCurrentHidden() const;
   ApiResult<ItemId> SkipHiddenBoards(ItemId reached, Movement step);

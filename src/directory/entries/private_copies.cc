@@ -5,6 +5,7 @@
 #include "core/lists/entry_lookup.h"
 #include "core/session/session.h"
 #include "directory/entries/entry_creation.h"
+#include "directory/entries/entry_deletion.h"
 #include "directory/links/link_changes.h"
 #include "store/records/containers.h"
 #include "store/records/store_file_reference.h"
@@ -70,6 +71,27 @@ ApiResult<RecordId> CopyDirectoryEntry(Session& session, StoreFileId mailbox, Re
   if (!IsOk(written) && !earlier_link) IgnoreFailure(RemoveLinkIfPresent(directory, link));
   KO_RETURN_IF_ERROR(FirstFailure(written, directory.Commit()));
   return copy;
+}
+
+ApiResult<RecordId> EnsurePrivateCopy(Session& session, RecordId public_entry) {
+  const StoreFileId mailbox = session.MailboxFileId();
+  KO_RETURN_IF_ERROR(RefreshOpenStoreFile(session.GetPostOfficeHandle(), mailbox));
+  KO_ASSIGN_OR_RETURN(const RecordId copy,
+                      FirstRecordWithKey(session.GetPostOfficeHandle(), mailbox, public_entry));
+  if (copy != 0) return copy;
+  return CopyDirectoryEntry(session, mailbox, public_entry, session.UserEntryId());
+}
+
+ApiError DeletePrivateEntry(Session& session, RecordReference entry) {
+  KO_ASSIGN_OR_RETURN(DirectoryChange mailbox, DirectoryChange::Begin(session, entry.file));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord deleted, mailbox.OpenEntry(entry.id));
+  KO_RETURN_IF_ERROR(DeleteLinkedRecords(mailbox, entry.id));
+  KO_RETURN_IF_ERROR(mailbox.Commit());
+  if (deleted.public_entry == 0) return ApiError::kOk;
+  return ChangeDirectory(session, kDirectoryFile, [&](DirectoryChange& directory) {
+    return RemoveLinkIfPresent(
+        directory, {LinkKind::kPrivateCopy, session.UserEntryId(), deleted.public_entry});
+  });
 }
 
 ApiError ChangePrivateCopies(DirectoryChange& change, RecordId entry,

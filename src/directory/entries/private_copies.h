@@ -14,6 +14,13 @@ namespace ko {
 ApiResult<RecordId> CopyDirectoryEntry(Session& session, StoreFileId mailbox, RecordId public_entry,
                                        RecordId owner);
 
+// The logged-in user's copy of the entry, which is made if he has none.
+ApiResult<RecordId> EnsurePrivateCopy(Session& session, RecordId public_entry);
+
+// Deletes an entry of the logged-in user's private directory and then, if it was a copy, the link
+// that announced it.
+ApiError DeletePrivateEntry(Session& session, RecordReference entry);
+
 // After the commit, calls `steps` for each copy of the entry, within a change of its mailbox. A
 // private entry has no copies.
 using PrivateCopySteps = std::function<ApiError(DirectoryChange& mailbox, RecordId copy)>;

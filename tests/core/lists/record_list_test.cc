@@ -77,7 +77,7 @@ TEST_F(RecordListTest, SeesAnotherProcessAfterARefreshAndWalksOnFromADeletedReco
 
 TEST_F(RecordListTest, AListThatOutlivesTheLoginFails) {
   ASSERT_OK(list_->First());
-  session().Logout();
+  ASSERT_OK(session().Logout());
   EXPECT_THAT(list_->Next(), FailsWith(ApiError::kFailed));
   EXPECT_THAT(list_->GetText(KO_ATTR_NAME), FailsWith(ApiError::kFailed));
 }

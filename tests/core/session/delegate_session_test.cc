@@ -44,7 +44,7 @@ TEST_F(DelegateSessionTest, ActsAsTheOwnerButCannotTakeOverTheMailbox) {
   EXPECT_THAT(session->GetText(KO_ATTR_PASSWORD_BLOCK), FailsWith(ApiError::kNotPermitted));
   EXPECT_EQ(session->SetAttribute(KO_ATTR_PASSWORD, "mine"), ApiError::kNotPermitted);
 
-  session->Logout();
+  ASSERT_OK(session->Logout());
   ASSERT_OK(LogIn(*session, "Ann Smith", "secret"));
   EXPECT_EQ(session->OpeningUserId(), 0);
 }

@@ -228,7 +228,7 @@ TEST_F(SessionAttributesTest, ARegisteredSessionKeepsAnAdministratorsPreferences
   EXPECT_THAT(later->GetNumber(KO_ATTR_PREFERENCE_TEXT_SIZE), IsOkAndHolds(5));
   EXPECT_THAT(later->GetNumber(KO_ATTR_TRASH_ENABLED), IsOkAndHolds(0));
 
-  later->Logout();
+  ASSERT_OK(later->Logout());
   ASSERT_OK(LogIn(*later, "Ann Smith"));
   EXPECT_THAT(later->GetNumber(KO_ATTR_PREFERENCE_NUMBER_3), IsOkAndHolds(0));
   EXPECT_EQ(later->SetAttribute(KO_ATTR_AUTO_RECEIPT, 0U), ApiError::kNotPermitted);

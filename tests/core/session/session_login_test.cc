@@ -68,7 +68,7 @@ TEST_F(SessionLoginTest, AfterALogoutNothingLeadsToTheUsersMailbox) {
   ASSERT_OK(folders->Next());
   EXPECT_TRUE(IsMarkedLoggedIn(ann_));
 
-  session->Logout();
+  ASSERT_OK(session->Logout());
   ASSERT_OK(session->LoginGuest());
   EXPECT_FALSE(IsMarkedLoggedIn(ann_));
   EXPECT_THAT(session->GetText(KO_ATTR_NAME), IsOkAndHolds(""));
@@ -86,6 +86,8 @@ TEST_F(SessionLoginTest, ALoginThatFailsLateIsUndone) {
     ApiResult<std::unique_ptr<List>> OpenList(Session&, SessionList) override { return kError; }
     ApiResult<uint32_t> RightsOfUser(Session&, RecordId) override { return kError; }
     ApiResult<uint32_t> DelegatePermission(Session&, RecordId, RecordId) override { return kError; }
+    bool HasQueuedUpdates() const override { return false; }
+    ApiError SendQueuedUpdates(Session&) override { return kError; }
     const ApiError kError = ApiError::kLockTimeout;
   };
   ASSERT_OK_AND_ASSIGN(const auto session, Session::Open(office_.path(), TestOptions(),

@@ -27,7 +27,7 @@ TEST_F(SessionOpenTest, TheAdministratorComesAndGoesAndLeavesNoTemporaryFile) {
   ASSERT_OK(LogIn(*session, kPostOfficeName, kAdministratorPassword));
   EXPECT_EQ(session->LoginKind(), KO_LOGIN_POST_OFFICE);
   EXPECT_EQ(session->RightsMask(), KO_RIGHT_ALL);
-  session->Logout();
+  ASSERT_OK(session->Logout());
   EXPECT_FALSE(session->IsLoggedIn());
 
   session.reset();

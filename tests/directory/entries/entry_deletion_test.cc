@@ -138,7 +138,7 @@ TEST_F(EntryDeletionTest, SessionOutlivesItsOwnMailbox) {
   EXPECT_FALSE(HasFile(mailbox));
   EXPECT_FALSE(folders->Next().ok());
   EXPECT_FALSE(folders->ReadCurrentString(FieldTag::kFolderName).ok());
-  session_->Logout();
+  ASSERT_OK(session_->Logout());
   EXPECT_EQ(LogIn(*session_, "Ann"), ApiError::kNoSuchUser);
 }
 

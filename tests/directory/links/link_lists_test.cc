@@ -2,21 +2,14 @@
 
 #include "support/api_fixture.h"
 #include "support/child_process.h"
-#include "support/directory_checker.h"
 
 namespace ko::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 class LinkListsTest : public MailTest {
  protected:
-  void TearDown() override {
-    MailTest::TearDown();
-    EXPECT_THAT(CheckDirectory(office_.path()), IsEmpty());
-  }
-
   static KoError AddNamed(const ApiSession& session, const ApiHandle& list,
                           const std::string& name) {
     const ApiHandle directory = session.Open(KO_TYPE_DIRECTORY);

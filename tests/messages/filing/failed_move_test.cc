@@ -78,8 +78,8 @@ TEST_P(FailedMoveTest, MessageIsNeverInNeitherPlace) {
     Fault fault = {.operation = operation, .times = kLasting};
     for (bool struck = true; struck; ++fault.at) {
       SCOPED_TRACE(testing::Message() << static_cast<int>(operation) << " at " << fault.at);
-      office_.WriteAllFiles(here);
-      remote_.WriteAllFiles(there);
+      office_.RestoreFiles(here);
+      remote_.RestoreFiles(there);
       KoError moved = KO_OK;
       std::tie(moved, struck) = MoveUnder(fault);
       EXPECT_TRUE(struck || moved == KO_OK);

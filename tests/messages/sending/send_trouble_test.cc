@@ -97,7 +97,7 @@ TEST_P(SendSweepTest, SuccessMeansArrivalAndEarlierMailStaysReadable) {
   Fault fault = GetParam();
   for (bool struck = true; struck; ++fault.at) {
     SCOPED_TRACE(fault.at);
-    office_.WriteAllFiles(before);
+    office_.RestoreFiles(before);
     KoError sent = KO_OK;
     {
       const ApiSession ann = office_.LogIn("Smith, Ann");

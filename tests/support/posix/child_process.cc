@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <list>
 
+#include "platform/clock.h"
+
 namespace ko::test {
 namespace {
 
@@ -37,6 +39,21 @@ int FailureCount() {
   std::fflush(nullptr);
   _exit(FailureCount() == inherited_failures ? EXIT_SUCCESS : EXIT_FAILURE);
 }
+
+// Tells the test's time of day, but really waits: on a fake clock, a child would use up its whole
+// wait for a lock while the holder has not had the processor once.
+class PatientClock final : public Clock {
+ public:
+  TimeValue Now() override { return calendar_.Now(); }
+  std::optional<int64_t> LocalOffset(TimeValue time) override {
+    return calendar_.LocalOffset(time);
+  }
+  SteadyTime Steady() override { return NativeClock().Steady(); }
+  void Sleep(uint32_t milliseconds) override { NativeClock().Sleep(milliseconds); }
+
+ private:
+  Clock& calendar_ = ReplaceClock(*this);
+};
 
 }  // namespace
 
@@ -72,6 +89,7 @@ bool RunInChildren(int count, const std::function<void(int)>& body) {
   std::list<ChildProcess> children;
   for (int i = 0; i < count; ++i) {
     children.emplace_back([&] {
+      static PatientClock clock;
       start.Await();
       body(i);
     });
