@@ -170,7 +170,9 @@ FieldId RecordBuffer::DeleteGroup(FieldId name) {
 
 ApiError RecordBuffer::ParseFields(ByteView bytes) {
   if (!FitsWithin(length_, bytes.size(), kMaxHeaderSize)) return ApiError::kBadHeader;
+  constexpr size_t kUsualFieldCount = 16;
   std::vector<TaggedField> parsed;
+  parsed.reserve(kUsualFieldCount);
   for (ByteReader reader(bytes); !reader.AtEnd();) {
     const auto offset = static_cast<FieldId>(length_ + bytes.size() - reader.rest().size());
     const auto type = static_cast<FieldType>(reader.U8());
@@ -178,7 +180,8 @@ ApiError RecordBuffer::ParseFields(ByteView bytes) {
     if (!reader.ok() || !IsWellFormedField(type, data.size())) return ApiError::kBadHeader;
     parsed.push_back({offset, type, std::string(AsText(data))});
   }
-  std::ranges::move(parsed, std::back_inserter(fields_));
+  fields_.insert(fields_.end(), std::move_iterator(parsed.begin()),
+                 std::move_iterator(parsed.end()));
   length_ += bytes.size();
   return ApiError::kOk;
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "messages/images/fax_item_stream.h"
 #include "messages/items/page_descriptor.h"
 
 namespace ko {
@@ -14,6 +15,8 @@ ApiResult<std::unique_ptr<ItemStream>> OpenItemStream(const ItemList& item,
     return MakePageDescriptor(all.empty() ? ItemEntry() : all.front().entry);
   }
   KO_ASSIGN_OR_RETURN(auto stream, RepresentationStream::Open(item, format, mode));
+  if (format.id == KO_FORMAT_FAX && mode == ItemMode::kRead)
+    return OpenFaxItemStream(std::move(stream));
   return stream;
 }
 

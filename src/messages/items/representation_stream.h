@@ -27,8 +27,6 @@ class RepresentationStream : public ItemStream {
                                                                const ItemFormat& format,
                                                                ItemMode mode);
 
-  FieldId representation() const { return representation_; }
-
   Transfer Read(MutableByteView buffer) override;
   // Once bytes have been lost, this takes no more and `Close` answers -3.
   Transfer Write(ByteView data) override;

@@ -1,0 +1,60 @@
+// What the two image fuzzers share: reading any bytes as a fax item, in both ways that there are.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "messages/images/pcx_image.h"
+
+namespace ko::test {
+
+class StoredImageBytes final : public ItemStream {
+ public:
+  explicit StoredImageBytes(Bytes bytes) : bytes_(std::move(bytes)) {}
+
+  Transfer Read(MutableByteView buffer) override {
+    const size_t count = CopyBytes(ByteView(bytes_).subspan(position_), buffer);
+    position_ += static_cast<uint32_t>(count);
+    return {count};
+  }
+  uint32_t Tell() const override { return position_; }
+  ApiError SeekTo(uint32_t position) override {
+    if (position > Size()) return ApiError::kFailed;
+    position_ = position;
+    return ApiError::kOk;
+  }
+  uint32_t Size() const override { return static_cast<uint32_t>(bytes_.size()); }
+
+ private:
+  Bytes bytes_;
+  uint32_t position_ = 0;
+};
+
+// The input's first 16 bytes are the measures in the header, and the rest is the data. What the
+// image gives as a PCX file must, stored again, have the same rows.
+inline void ReadStoredImage(ByteView input, uint8_t encoding) {
+  ByteReader fields(input);
+  Bytes stored;
+  ByteWriter(stored).U16(0).U8(encoding).Padded(fields.Take(9), 61).Padded(fields.Take(7), 64);
+  ByteWriter(stored).Append(fields.rest());
+
+  PcxImage image(std::make_unique<StoredImageBytes>(std::move(stored)));
+  Bytes file;
+  Bytes piece(2 * PcxImage::kBlockSize);
+  while (const size_t count = image.ReadBlock(piece)) {
+    ByteWriter(file).Append(ByteView(piece).first(count));
+  }
+  if (!IsOk(image.Rewind())) return;
+
+  PcxImage again(std::make_unique<StoredImageBytes>(std::move(file)));
+  Bytes same(piece.size());
+  if (image.ReadHeader(piece) != again.ReadHeader(same)) std::abort();
+  while (image.ReadRow(piece) == image.layout()->bytes_per_line) {
+    for (int copies = image.layout()->doubles_lines ? 2 : 1; copies > 0; --copies) {
+      if (again.ReadRow(same) == 0 || same != piece) std::abort();
+    }
+  }
+}
+
+}  // namespace ko::test
