@@ -14,10 +14,20 @@ double Seconds(const std::function<void()>& work) {
 }
 
 double MedianSeconds(const std::function<void()>& work, int rounds) {
-  std::vector<double> times(static_cast<size_t>(rounds));
-  for (double& time : times) time = Seconds(work);
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return MedianSecondsOfEach({&work, 1}, rounds).front();
+}
+
+std::vector<double> MedianSecondsOfEach(std::span<const std::function<void()>> works, int rounds) {
+  std::vector<std::vector<double>> times(works.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t i = 0; i < works.size(); ++i) times[i].push_back(Seconds(works[i]));
+  }
+  std::vector<double> medians;
+  for (std::vector<double>& own : times) {
+    std::sort(own.begin(), own.end());
+    medians.push_back(own[own.size() / 2]);
+  }
+  return medians;
 }
 
 void ReportRatio(std::string_view work, double seconds, std::string_view baseline,

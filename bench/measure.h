@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -19,6 +21,10 @@ double Seconds(const std::function<void()>& work);
 
 // The median of `Seconds` over several runs.
 double MedianSeconds(const std::function<void()>& work, int rounds = kRounds);
+
+// The same for several contestants, who take turns, so that a busy spell of the machine hits all.
+std::vector<double> MedianSecondsOfEach(std::span<const std::function<void()>> works,
+                                        int rounds = kRounds);
 
 // Prints what `work` costs as a multiple of `baseline`, with both times.
 void ReportRatio(std::string_view work, double seconds, std::string_view baseline,

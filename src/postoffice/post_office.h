@@ -45,6 +45,11 @@ struct BodyIndexes {
   IndexHandle messages_by_number;
   IndexHandle extents_by_length;
   IndexHandle extents_by_offset;
+  // The message record that was last found. Reading a message asks for it several times in a row.
+  struct {
+    uint32_t number = 0;
+    RecordReference record = {};
+  } last_found = {};
 };
 
 // Destroying it closes everything, but logs nobody out.

@@ -66,6 +66,12 @@ Status WriteMessageRecord(PostOfficeHandle& store, MessageTextCursor& cursor, Fi
   return record.Commit();
 }
 
+// A record's id goes to another when the change that made it is abandoned.
+bool IsRecordOfMessage(const RecordCursor& record, MessageNumber number) {
+  return record.type() == RecordType::kMessage && !record.is_deleted() &&
+         record.Number(FieldTag::kMessageNumber).value_or(0) == number;
+}
+
 // Answers how many holders are left.
 Result<size_t> ReleaseHold(RecordCursor& message, std::optional<HolderId> holder) {
   KO_ASSIGN_OR_RETURN(const std::vector<FieldEntry> holds, message.Entries(FieldTag::kHolder));
@@ -132,11 +138,16 @@ Status CreateMessageRecord(PostOffice& post_office, MessageTextCursor& cursor,
 
 Result<RecordCursor> FindMessageRecord(PostOffice& post_office, MessageNumber number) {
   KO_ASSIGN_OR_RETURN(BodyIndexes* const indexes, post_office.body_indexes());
+  if (number != 0 && indexes->last_found.number == number) {
+    const auto known = OpenRecord(post_office.store(), indexes->last_found.record);
+    if (known.ok() && IsRecordOfMessage(*known, number)) return known;
+  }
   KO_ASSIGN_OR_RETURN(const RecordReference found,
                       indexes->messages_by_number.FindKey(KeyStartsWith({number})));
   KO_ASSIGN_OR_RETURN(const auto record, OpenRecord(post_office.store(), found));
   // A crash in the middle of a deletion can leave the key behind.
   if (record.is_deleted()) return Status::kKeyNotFound;
+  indexes->last_found = {number, found};
   return record;
 }
 

@@ -22,11 +22,11 @@ struct ListingEntry {
 
 Result<ListingEntry> FindListingEntry(StoreFile& file, RecordId index, FieldTag tag) {
   KO_ASSIGN_OR_RETURN(const RecordCursor list, OpenRecord(file, kIndexListRecord));
-  Result<FieldEntry> entry = list.FindField(FieldTag::kListedIndex);
-  while (entry.ok() && entry->value != index) {
-    entry = list.FindField(FieldTag::kListedIndex, entry->index);
-  }
-  if (entry.ok() && tag != FieldTag::kListedIndex) entry = list.FindField(tag, entry->index);
+  bool reached = false;
+  const Result<FieldEntry> entry = FindSlot(list, kNoEntryIndex, [&](const FieldEntry& slot) {
+    reached = reached || (slot.tag == FieldTag::kListedIndex && slot.value == index);
+    return reached && slot.tag == tag;
+  });
   if (entry.status() == Status::kFieldAbsent) return Status::kIndexNotListed;
   KO_RETURN_IF_ERROR(entry);
   return ListingEntry{list, *entry};

@@ -74,6 +74,21 @@ Status ReadFileBytes(StoreFile& file, uint32_t offset, MutableByteView bytes) {
                         [&](ByteView part) { bytes = bytes.subspan(CopyBytes(part, bytes)); });
 }
 
+Status RecordSpaceReader::MoveWindowAndRead(uint32_t offset, MutableByteView bytes) {
+  page_.UnpinPage();
+  KO_ASSIGN_OR_RETURN(PagePin page, GetRecordPage(file_, offset));
+  const ByteView rest = page.body().subspan(PositionInBody(offset));
+  if (rest.size() < bytes.size()) {
+    page.UnpinPage();
+    return ReadFileBytes(file_, offset, bytes);
+  }
+  CopyBytes(rest, bytes);
+  page_ = std::move(page);
+  window_ = rest.first(std::min<size_t>(rest.size(), KnownEndOf(file_, Space::kRecords) - offset));
+  window_offset_ = offset;
+  return Status::kOk;
+}
+
 Status WriteFileBytes(StoreFile& file, uint32_t offset, ByteView bytes) {
   KO_RETURN_IF_ERROR(CheckChangeAllowed(file));
   while (!bytes.empty()) {

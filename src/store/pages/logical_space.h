@@ -35,4 +35,31 @@ Status WriteFileBytes(StoreFile& file, uint32_t offset, ByteView bytes);
 // there already.
 Status UpdateHeaderChecksum(StoreFile& file, uint32_t offset, uint32_t length);
 
+// ReadFileBytes for several short reads in a row, which mostly fall into one page. It keeps the
+// page of the last one pinned, so that the next need not look for it.
+class RecordSpaceReader {
+ public:
+  explicit RecordSpaceReader(StoreFile& file) : file_(file) {}
+
+  StoreFile& file() const { return file_; }
+
+  Status Read(uint32_t offset, MutableByteView bytes) {
+    if (!HasInWindow(offset, bytes.size())) return MoveWindowAndRead(offset, bytes);
+    CopyBytes(window_.subspan(offset - window_offset_, bytes.size()), bytes);
+    return Status::kOk;
+  }
+
+ private:
+  bool HasInWindow(uint32_t offset, size_t length) const {
+    return page_ && !page_.dropped() && offset >= window_offset_ &&
+           FitsWithin(offset - window_offset_, length, window_.size());
+  }
+  Status MoveWindowAndRead(uint32_t offset, MutableByteView bytes);
+
+  StoreFile& file_;
+  PagePin page_;
+  ByteView window_;  // into that page, and never beyond the known end of record space
+  uint32_t window_offset_ = 0;
+};
+
 }  // namespace ko

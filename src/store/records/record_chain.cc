@@ -32,22 +32,24 @@ Result<RecordPiece> LastPiece(const RecordCursor& record) {
 
 Result<FieldEntry> FindSlot(const RecordCursor& record, EntryIndex after,
                             const std::function<bool(const FieldEntry&)>& accept) {
-  constexpr uint32_t kSlotsPerRead = 32;
+  constexpr uint32_t kSlotsPerRead = 12;
   std::array<uint8_t, size_t{kSlotsPerRead} * kSlotSize> buffer{};
 
-  EntryIndex index = after == kNoEntryIndex ? 0 : after + 1;
-  KO_ASSIGN_OR_RETURN(RecordPiece piece, LocateEntry(record, index));
-  while (index < piece.end_index()) {
+  RecordSpaceReader space(record.file());
+  KO_ASSIGN_OR_RETURN(RecordPiece piece, ReadPiece(space, record.offset()));
+  for (EntryIndex index = after == kNoEntryIndex ? 0 : after + 1;;) {
+    if (index >= piece.end_index()) {
+      KO_ASSIGN_OR_RETURN(piece, LocateEntry(record.file(), piece, index));
+      if (index >= piece.end_index()) return Status::kFieldAbsent;
+    }
     const size_t count = std::min(kSlotsPerRead, piece.end_index() - index);
     const MutableByteView slots = MutableByteView(buffer).first(count * kSlotSize);
-    KO_RETURN_IF_ERROR(ReadFileBytes(record.file(), piece.SlotOffset(index), slots));
+    KO_RETURN_IF_ERROR(space.Read(piece.SlotOffset(index), slots));
     for (size_t at = 0; at < slots.size(); at += kSlotSize) {
       const FieldEntry entry = DecodeSlot(slots.subspan(at), index++);
       if (accept(entry)) return entry;
     }
-    KO_ASSIGN_OR_RETURN(piece, LocateEntry(record.file(), piece, index));
   }
-  return Status::kFieldAbsent;
 }
 
 Result<FieldEntry> ReadFieldEntry(const RecordCursor& record, EntryIndex index) {

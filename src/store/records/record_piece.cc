@@ -41,6 +41,13 @@ PieceHeaderImage EncodePieceHeader(const RecordPiece& piece) {
   return image;
 }
 
+Result<FieldEntry> ReadSlotWith(RecordSpaceReader& space, const RecordPiece& piece,
+                                EntryIndex index) {
+  std::array<uint8_t, kSlotSize> slot{};
+  KO_RETURN_IF_ERROR(space.Read(piece.SlotOffset(index), slot));
+  return DecodeSlot(slot, index);
+}
+
 Result<RecordId> TakeRecordId(StoreFile& file) {
   KO_ASSIGN_OR_RETURN(const RecordId id, AddToHeaderCounter(file, FieldTag::kLastRecordId, 1));
   if (id != 0) return id;
@@ -52,15 +59,20 @@ Result<RecordId> TakeRecordId(StoreFile& file) {
 }  // namespace
 
 Result<RecordPiece> ReadPiece(StoreFile& file, uint32_t offset) {
+  RecordSpaceReader space(file);
+  return ReadPiece(space, offset);
+}
+
+Result<RecordPiece> ReadPiece(RecordSpaceReader& space, uint32_t offset) {
   PieceHeaderImage image{};
-  KO_RETURN_IF_ERROR(ReadFileBytes(file, offset, image));
+  KO_RETURN_IF_ERROR(space.Read(offset, image));
   KO_ASSIGN_OR_RETURN(RecordPiece piece, DecodePieceHeader(image, offset));
 
-  const Status in_range = CheckRecordRange(file, offset, PieceSize(piece.slots));
+  const Status in_range = CheckRecordRange(space.file(), offset, PieceSize(piece.slots));
   if (in_range == Status::kBeyondEnd) return Status::kBadRecordPiece;
   KO_RETURN_IF_ERROR(in_range);
 
-  KO_ASSIGN_OR_RETURN(const FieldEntry last, ReadSlot(file, piece, piece.slots - 1));
+  KO_ASSIGN_OR_RETURN(const FieldEntry last, ReadSlotWith(space, piece, piece.slots - 1));
   if (last.tag == FieldTag::kContinuation) piece.next = last.value;
   return piece;
 }
@@ -88,9 +100,8 @@ Result<RecordPiece> AllocatePiece(StoreFile& file, RecordHeader header, uint32_t
 }
 
 Result<FieldEntry> ReadSlot(StoreFile& file, const RecordPiece& piece, EntryIndex index) {
-  std::array<uint8_t, kSlotSize> slot{};
-  KO_RETURN_IF_ERROR(ReadFileBytes(file, piece.SlotOffset(index), slot));
-  return DecodeSlot(slot, index);
+  RecordSpaceReader space(file);
+  return ReadSlotWith(space, piece, index);
 }
 
 Status WriteSlot(StoreFile& file, const RecordPiece& piece, const FieldEntry& entry) {

@@ -12,6 +12,7 @@
 
 namespace ko {
 
+class RecordSpaceReader;
 class StoreFile;
 
 inline constexpr uint32_t kMinPieceSlots = 2;
@@ -41,6 +42,7 @@ struct RecordPiece {
 // The first piece of a record, and the one after a piece that continues. Both answer 33372 for
 // bytes that are no such piece.
 Result<RecordPiece> ReadPiece(StoreFile& file, uint32_t offset);
+Result<RecordPiece> ReadPiece(RecordSpaceReader& space, uint32_t offset);
 Result<RecordPiece> ReadNextPiece(StoreFile& file, const RecordPiece& piece);
 
 // A sealed piece of empty slots. An id of 0 is replaced by the file's next one.
