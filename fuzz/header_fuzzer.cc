@@ -33,7 +33,7 @@ void ExerciseHeader(ByteView bytes) {
   ApiResult<RecordBuffer> record = ParseRecord(bytes);
   if (!record.ok()) return;
   RequireOfHeader(std::ranges::equal(record->Serialize(), bytes));
-  if (const TaggedField* entry = record->ItemEntryAt(0)) {
+  if (const TaggedField* entry = record->FindField(FieldType::kItemEntry)) {
     RequireOfHeader(ItemEntry::Parse(*entry).Data() == entry->data);
   }
 

@@ -48,11 +48,12 @@ inline void ReadStoredImage(ByteView input, uint8_t encoding) {
   if (!IsOk(image.Rewind())) return;
 
   PcxImage again(std::make_unique<StoredImageBytes>(std::move(file)));
-  Bytes same(piece.size());
-  if (image.ReadHeader(piece) != again.ReadHeader(same)) std::abort();
-  while (image.ReadRow(piece) == image.layout()->bytes_per_line) {
+  if (image.ReadHeader(piece) != again.ReadHeader(piece)) std::abort();
+  Bytes row(image.layout()->bytes_per_line);
+  Bytes same(row.size());
+  while (image.ReadRow(row) == row.size()) {
     for (int copies = image.layout()->doubles_lines ? 2 : 1; copies > 0; --copies) {
-      if (again.ReadRow(same) == 0 || same != piece) std::abort();
+      if (again.ReadRow(same) == 0 || same != row) std::abort();
     }
   }
 }

@@ -2,7 +2,8 @@
 // share. Each family has a header of its own for the rest.
 //
 // The top four bits of an attribute's id give the type of its value. A text is zero-terminated; ask
-// KoGetAttrSize how large a buffer it needs.
+// KoGetAttrSize how large a buffer it needs. The comments write u16 and u32 for uint16_t and
+// uint32_t.
 #ifndef KO_ATTRIBUTES_H_
 #define KO_ATTRIBUTES_H_
 

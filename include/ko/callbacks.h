@@ -47,9 +47,9 @@ typedef struct KoTaskProgress {
 
 // Waiting for a file that another program has locked.
 
-#define KO_LOCK_WAIT_BEGUN 1u    // the wait has lasted five seconds
-#define KO_LOCK_WAIT_GOES_ON 2u  // five more; an answer other than 0 gives the wait up
-#define KO_LOCK_WAIT_OVER 3u     // a wait that was reported has ended, with or without the lock
+#define KO_LOCK_WAIT_BEGUN 1U    // the wait has lasted five seconds
+#define KO_LOCK_WAIT_GOES_ON 2U  // five more; an answer other than 0 gives the wait up
+#define KO_LOCK_WAIT_OVER 3U     // a wait that was reported has ended, with or without the lock
 typedef uint32_t(KO_CALL* KoLockCallback)(uint32_t code);
 
 // Trouble with a file that retries did not cure.

@@ -5,9 +5,9 @@
 
 #include <stdint.h>
 
-// Text, required: the directory that holds the template pack QVPOPACK and the version table.
+// text, required: the directory that holds the template pack QVPOPACK and the version table.
 #define KO_OPT_TEMPLATE_DIRECTORY 0x10000030U
-// Text, required: the new post office's directory. It is made if need be, but its parent is not.
+// text, required: the new post office's directory. It is made if need be, but its parent is not.
 #define KO_OPT_NEW_DIRECTORY 0x10000031U
 
 // Points at a KoPostOfficeSetup, although its id is that of a text. The library writes to it.
@@ -15,12 +15,12 @@
 
 // The setup piece by piece: read only without KO_OPT_SETUP, and then all required.
 
-// Text: two letters, such as "en".
+// text: two letters, such as "en".
 #define KO_OPT_LANGUAGE 0x1000003BU
-// uint32_t: the post office's code page in the low half. For KoCreateMobilePO, the high half is the
+// u32: the post office's code page in the low half. For KoCreateMobilePO, the high half is the
 // setup's `other_language`.
 #define KO_OPT_CODE_PAGE 0x40000031U
-// Text each: the name of that folder in every mailbox. A NULL value keeps the template's.
+// text each: the name of that folder in every mailbox. A NULL value keeps the template's.
 #define KO_OPT_INBOX_NAME 0x10000033U
 #define KO_OPT_OUTBOX_NAME 0x10000034U
 #define KO_OPT_MESSAGE_LOG_NAME 0x10000035U
@@ -30,7 +30,7 @@
 #define KO_OPT_TRASH_NAME 0x10000039U
 #define KO_OPT_USER_FOLDERS_NAME 0x1000003AU
 
-// KoCreateLanPO only. uint16_t each, 0 when absent.
+// KoCreateLanPO only. u16 each, 0 when absent.
 
 // Not 0 turns the automatic directory updates on.
 #define KO_OPT_AUTOMATIC_UPDATES 0x2000003DU
@@ -39,11 +39,11 @@
 
 // KoCreateMobilePO only.
 
-// Text, required: the name of its one user.
+// text, required: the name of its one user.
 #define KO_OPT_USER_NAME 0x10000032U
-// Text: that user's password.
+// text: that user's password.
 #define KO_OPT_USER_PASSWORD 0x10000043U
-// Text: a line for the KO_TYPE_ENTRY_TEXT of the post office's own entry.
+// text: a line for the KO_TYPE_ENTRY_TEXT of the post office's own entry.
 #define KO_OPT_ENTRY_TEXT_LINE 0x1000003CU
 
 // The places of KoPostOfficeSetup's folder names.

@@ -61,7 +61,7 @@ enum {
   KO_ERR_WRONG_ENTRY = -42,
   // The folder would come to lie beneath itself.
   KO_ERR_FOLDER_BENEATH_ITSELF = -45,
-  // The archive has no message at that place.
+  // The archive has no message at that place. No call answers it: a walk simply ends there.
   KO_ERR_END_OF_ARCHIVE = -46,
   // The archive's tail is damaged, so nothing can be appended.
   KO_ERR_ARCHIVE_DAMAGED = -47,

@@ -56,7 +56,7 @@ KO_API KoError KO_CALL KoRefreshNow(KoHandle handle);
 
 // Copies the value into `value`, which has room for as many bytes as KoGetAttrSize tells. A failure
 // leaves it as it was, except that an absent text or number of a message's header is written as
-// empty or 0, although its size is told as 0.
+// empty or 0, although its size is told as 0: give a text's buffer one byte at least.
 KO_API KoError KO_CALL KoGetAttribute(KoHandle handle, uint32_t id, void* value);
 // The size of the value in bytes; that of a text includes its terminator.
 KO_API KoError KO_CALL KoGetAttrSize(KoHandle handle, uint32_t id, uint32_t* size);

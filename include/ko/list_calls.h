@@ -52,7 +52,8 @@ KO_API KoError KO_CALL KoCreate(KoHandle list, const char* name);
 KO_API KoError KO_CALL KoAdd(KoHandle list, KoHandle source, uint32_t position, const char* name);
 // Adds the item on which `source` stands, and takes it from there only when that has succeeded. A
 // message moves to a list of messages or an archive, and a folder to a list of folders. Nothing
-// moves out of an archive.
+// moves out of an archive, or into a list of locations or of text lines. A recipient moves only to
+// recipients or members.
 KO_API KoError KO_CALL KoMove(KoHandle list, KoHandle source, uint32_t position, const char* name);
 // Deletes the item on which the list stands.
 KO_API KoError KO_CALL KoDestroy(KoHandle list);

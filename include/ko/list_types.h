@@ -29,7 +29,7 @@
 
 // Folders.
 
-// The inbox, on which it opens, and the folder beside it.
+// The inbox, on which it opens, and the outbox.
 #define KO_TYPE_FOLDER_SUMMARY 130U
 // Only from KoType: a summary that does not stand on the inbox.
 #define KO_TYPE_FOLDER_SUMMARY_OTHER 146U
@@ -42,6 +42,7 @@
 // Messages.
 
 // Under a list of folders or boards: the messages there. Without a parent: a new, empty message.
+// Under a message: a new one in its conversation, with copies of its items.
 #define KO_TYPE_MESSAGES 133U
 // Under a list of folders: the messages of the views folder that have its folder as their origin.
 #define KO_TYPE_VIEW_MESSAGES 159U
@@ -49,12 +50,14 @@
 #define KO_TYPE_ARCHIVE 144U
 // Under a message: a new message that encloses it.
 #define KO_TYPE_FORWARD 139U
-// Under a message: a new reply to it. Without a parent, KoAdd names the original later.
+// Under a message: a new reply to its sender, with copies of its items. Without a parent it is
+// empty: see KO_REPLY_TO_SENDER.
 #define KO_TYPE_REPLY 140U
 // Under a message: a new, empty message that has it, or its own original, as its original.
 #define KO_TYPE_DERIVED_MESSAGE 149U
 
-// The parts of a message. Each is opened under it.
+// The parts of a message. Each is opened under it, or under a list of enclosures; all but the first
+// also under another of its parts.
 
 #define KO_TYPE_RECIPIENTS 129U  // with its folders and boards, until it has been stored
 #define KO_TYPE_SENDER 142U

@@ -10,9 +10,9 @@
 #define KO_CHALLENGE_RESPONSE_SIZE 33
 
 // Which member of KoCredentials holds the proof.
-#define KO_CREDENTIALS_PASSWORD 0u
-#define KO_CREDENTIALS_BLOCK 1u
-#define KO_CREDENTIALS_CHALLENGE 2u
+#define KO_CREDENTIALS_PASSWORD 0U
+#define KO_CREDENTIALS_BLOCK 1U
+#define KO_CREDENTIALS_CHALLENGE 2U
 
 typedef struct KoCredentials {
   uint32_t kind;  // KO_CREDENTIALS_...
@@ -43,22 +43,22 @@ typedef struct KoCredentials {
 #define KO_LOGIN_GUEST 4
 
 // The rights that the post office can grant to a user.
-#define KO_RIGHT_ENTRIES 0x1u             // add, change and delete users, aliases and post offices
-#define KO_RIGHT_LISTS 0x2u               // the same for public lists
-#define KO_RIGHT_BOARDS 0x4u              // the same for bulletin boards
-#define KO_RIGHT_EXCHANGE 0x8u            // the settings for the exchange with other post offices
-#define KO_RIGHT_SETTINGS 0x10u           // the post office's settings and password rules
-#define KO_RIGHT_DIRECTORY_UPDATES 0x20u  // the settings of the automatic directory updates
-#define KO_RIGHT_PROPERTY_FLAGS 0x40u     // the property flags of entries
-#define KO_RIGHT_PASSWORDS 0x80u          // other users' passwords and lockouts
-#define KO_RIGHT_SHUTDOWN 0x200u          // shut the post office down and start it up
-#define KO_RIGHT_ALL 0xFFFFFFFFu
+#define KO_RIGHT_ENTRIES 0x1U             // add, change and delete users, aliases and post offices
+#define KO_RIGHT_LISTS 0x2U               // the same for public lists
+#define KO_RIGHT_BOARDS 0x4U              // the same for bulletin boards
+#define KO_RIGHT_EXCHANGE 0x8U            // the settings for the exchange with other post offices
+#define KO_RIGHT_SETTINGS 0x10U           // the post office's settings and password rules
+#define KO_RIGHT_DIRECTORY_UPDATES 0x20U  // the settings of the automatic directory updates
+#define KO_RIGHT_PROPERTY_FLAGS 0x40U     // the property flags of entries
+#define KO_RIGHT_PASSWORDS 0x80U          // other users' passwords and lockouts
+#define KO_RIGHT_SHUTDOWN 0x200U          // shut the post office down and start it up
+#define KO_RIGHT_ALL 0xFFFFFFFFU
 
 // The permission that a user gives to a delegate. The library reads these bits when the delegate
 // opens the session; any others are for applications.
-#define KO_DELEGATE_ADMITTED 0x1u
+#define KO_DELEGATE_ADMITTED 0x1U
 // The delegate gets in only with KO_DELEGATE_LIMITED_ADMITTED and KO_OPT_ACCEPT_LIMITS as well.
-#define KO_DELEGATE_LIMITED 0x8u
-#define KO_DELEGATE_LIMITED_ADMITTED 0x20u
+#define KO_DELEGATE_LIMITED 0x8U
+#define KO_DELEGATE_LIMITED_ADMITTED 0x20U
 
 #endif  // KO_LOGIN_H_

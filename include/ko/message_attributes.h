@@ -79,9 +79,9 @@
 // text: five places with 't', 'g', 'f' and 'x' for text items, page images, files and faxes, or
 // blanks; then '?' for other items. A directory update in a mobile post office reads "u   ".
 #define KO_ATTR_ITEM_KINDS 0x10000008U
-// u16 each: how many items it has, and how many stored forms of them.
+// u16 each: how many items it has, and how many formats they hold together.
 #define KO_ATTR_ITEM_COUNT 0x2000000EU
-#define KO_ATTR_ITEM_FORM_COUNT 0x2000000FU
+#define KO_ATTR_ITEM_FORMAT_COUNT 0x2000000FU
 // u32: the length of its stored text in bytes; 0 before its first submission.
 #define KO_ATTR_TEXT_LENGTH 0x40000010U
 // u32: a number made from its sender, subject and date, which all its copies share.

@@ -7,10 +7,10 @@
 #define KO_OBJECT_DIRECTORY 0x2U               // the post office's directory
 #define KO_OBJECT_MESSAGE 0x4U                 // a message, or the messages of a folder
 #define KO_OBJECT_RECIPIENTS 0x10U             // a message's recipients
-#define KO_OBJECT_ITEM_ENTRIES 0x20U           // a message's items, by their titles
-#define KO_OBJECT_ITEMS 0x40U                  // the stored forms of an item; also a bare list
+#define KO_OBJECT_ITEMS 0x20U                  // a message's items, by their titles
+#define KO_OBJECT_BARE_LIST 0x40U              // a list without items
 #define KO_OBJECT_FOLDERS 0x80U                // a list of folders
-#define KO_OBJECT_FOLDER_SUMMARY 0x100U        // the inbox and the folder beside it
+#define KO_OBJECT_FOLDER_SUMMARY 0x100U        // the inbox and the outbox
 #define KO_OBJECT_BOARDS 0x200U                // one owner's bulletin boards
 #define KO_OBJECT_PRIVATE_LISTS 0x400U         // a user's own mailing lists
 #define KO_OBJECT_PUBLIC_LISTS 0x800U          // the post office's mailing lists

@@ -26,7 +26,25 @@ Contents ContentsOf(List& list) {
   }
 }
 
-// An add between other pairs may succeed without keeping the mail, as when a folder is added to
+// Whether an add between two lists of other things puts the source's item into the destination. Two
+// kinds of list ignore their source, and most add their own item to a source that lists recipients.
+bool TakesItemOf(List& destination, List& source) {
+  const ObjectType to = destination.Target().GetType();
+  if (to == KO_OBJECT_TYPED_FIELDS || to == KO_OBJECT_ENTRY_TEXT) return false;
+  return source.Target().GetType() != KO_OBJECT_RECIPIENTS || to == KO_OBJECT_RECIPIENTS ||
+         to == KO_OBJECT_MEMBERS;
+}
+
+ApiError AddAndDestroy(List& destination, List& source, uint32_t position, std::string_view name) {
+  List& origin = source.Target();
+  const ItemId item = origin.Current();
+  KO_RETURN_IF_ERROR(destination.Create({&origin, position, name}));
+  // The two may be one list, and the task callback may have moved the source.
+  if (origin.Current() != item) KO_RETURN_IF_ERROR(source.GoTo(item));
+  return origin.Current() == item ? source.Destroy() : ApiError::kFailed;
+}
+
+// An add between other pairs may succeed without keeping the item, as when a folder is added to
 // the recipients. Deleting the source then would lose it.
 ApiError MoveItem(List& destination, List& source, uint32_t position, std::string_view name) {
   const Contents from = ContentsOf(source);
@@ -35,10 +53,11 @@ ApiError MoveItem(List& destination, List& source, uint32_t position, std::strin
   if (from == to && (from == Contents::kMessages || from == Contents::kFolders)) {
     return destination.Create({&source.Target(), KO_POSITION_MOVE, name});
   }
-  const bool archives = from == Contents::kMessages && to == Contents::kArchive;
-  if (!archives && (from != Contents::kOther || to != Contents::kOther)) return ApiError::kFailed;
-  KO_RETURN_IF_ERROR(destination.Create({&source.Target(), position, name}));
-  return source.Destroy();
+  const bool keeps_item =
+      from == Contents::kMessages
+          ? to == Contents::kArchive
+          : from == Contents::kOther && to == Contents::kOther && TakesItemOf(destination, source);
+  return keeps_item ? AddAndDestroy(destination, source, position, name) : ApiError::kFailed;
 }
 
 }  // namespace

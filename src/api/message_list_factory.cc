@@ -5,14 +5,11 @@
 #include "core/values/message_flags.h"
 #include "directory/boards/combined_board_list.h"
 #include "messages/board_message_list.h"
+#include "messages/folders/folder_attributes.h"
 #include "messages/folders/folder_tree.h"
 
 namespace ko {
 namespace {
-
-bool ListsFolders(const List& list) {
-  return list.GetType() == KO_OBJECT_FOLDERS || list.GetType() == KO_OBJECT_FOLDER_SUMMARY;
-}
 
 // Narrows a program that is not empty.
 void LeaveOutFolders(CriteriaProgram& filter, std::initializer_list<RecordId> folders) {
@@ -60,12 +57,13 @@ ApiResult<std::unique_ptr<Message>> OpenBoardMessages(List& parent) {
 }  // namespace
 
 ApiResult<std::unique_ptr<Message>> OpenMessageList(List& parent) {
-  if (!ListsFolders(parent)) return OpenBoardMessages(parent);
+  if (auto* source = dynamic_cast<Message*>(&parent)) return Message::OpenFrom(*source);
+  if (!ListsFolders(parent.GetType())) return OpenBoardMessages(parent);
   return Message::Open(parent, {.filter = FilterOfFolder(parent.Current())});
 }
 
 ApiResult<std::unique_ptr<Message>> OpenThreadedMessageList(List& parent) {
-  if (!ListsFolders(parent)) return OpenBoardMessages(parent);
+  if (!ListsFolders(parent.GetType())) return OpenBoardMessages(parent);
   return Message::Open(parent,
                        {.filter = ThreadedFilterOfFolder(parent.Current()), .threaded = true});
 }

@@ -12,7 +12,7 @@ class Message;
 class Session;
 
 // Those of the folder or board on which the list stands. The root folder stands for the whole
-// mailbox.
+// mailbox. Under a message it is a new one, which starts from that.
 ApiResult<std::unique_ptr<Message>> OpenMessageList(List& parent);
 // A folder's are in the order of their conversations; those without one are left out.
 ApiResult<std::unique_ptr<Message>> OpenThreadedMessageList(List& parent);

@@ -57,26 +57,22 @@ OpenedList MakeFolderListUnder(Session& session, ApiType type, const List& paren
   return AsList(FolderChildList::Open(session, folder));
 }
 
-// The header of the message, or the enclosure, on which the list stands. The lists over a header
-// hold it too, but are no messages.
-ApiResult<std::shared_ptr<MessageHeader>> HeaderOfMessageAt(List& list) {
-  if (dynamic_cast<Message*>(&list) == nullptr && list.GetType() != KO_OBJECT_ENCLOSURES) {
-    return ApiError::kFailed;
-  }
-  return HeaderOf(list);
+// Whether the list stands on a message or an enclosure. The lists over a header hold it too.
+bool ListsMessages(List& list) {
+  return dynamic_cast<Message*>(&list) != nullptr || list.GetType() == KO_OBJECT_ENCLOSURES;
 }
 
 OpenedList MakeHeaderList(ApiType type, List& parent) {
-  KO_ASSIGN_OR_RETURN(const auto header, HeaderOfMessageAt(parent));
+  KO_ASSIGN_OR_RETURN(const auto header, HeaderOf(parent));
   switch (type) {
     case KO_TYPE_ITEMS:
       return AsList(ItemEntryList::Open(header));
     case KO_TYPE_ENCLOSURES:
       return AsList(EnclosedMessageList::Open(header));
     case KO_TYPE_SENDER:
-      return MakeRecipientList(parent, KO_ATTR_SENDER);
+      return AsList(RecipientEntryList::Open(header, TypeSet(KO_ATTR_SENDER)));
     case KO_TYPE_MENTIONS:
-      return MakeRecipientList(parent, KO_RECIPIENT_MENTION);
+      return AsList(RecipientEntryList::Open(header, FieldType::kMention));
     default: {
       const bool shows_places = parent.GetType() != KO_OBJECT_ENCLOSURES && !header->IsStored();
       return MakeRecipientList(parent,
@@ -138,7 +134,7 @@ OpenedList MakeWithoutParent(Session& session, ApiType type) {
     case KO_TYPE_EXCHANGE_SETTINGS:
       return AsList(PostOfficeSettingsList::Open(session));
     case KO_TYPE_BARE_LIST:
-      return std::make_unique<List>(session, KO_OBJECT_ITEMS);
+      return std::make_unique<List>(session, KO_OBJECT_BARE_LIST);
     default:
       return ApiError::kFailed;
   }
@@ -202,7 +198,8 @@ OpenedList MakeArchiveList(Session& session, std::string_view path) {
 }
 
 OpenedList MakeRecipientList(List& message, uint32_t kinds) {
-  KO_ASSIGN_OR_RETURN(const auto header, HeaderOfMessageAt(message));
+  if (!ListsMessages(message)) return ApiError::kFailed;
+  KO_ASSIGN_OR_RETURN(const auto header, HeaderOf(message));
   return AsList(RecipientEntryList::Open(header, TypeSet(kinds)));
 }
 

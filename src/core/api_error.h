@@ -34,7 +34,6 @@ enum class [[nodiscard]] ApiError : KoError{
     kTextTooLong = KO_ERR_TEXT_TOO_LONG,
     kWrongEntry = KO_ERR_WRONG_ENTRY,
     kFolderBeneathItself = KO_ERR_FOLDER_BENEATH_ITSELF,
-    kEndOfArchive = KO_ERR_END_OF_ARCHIVE,
     kArchiveDamaged = KO_ERR_ARCHIVE_DAMAGED,
     kShutDown = KO_ERR_SHUT_DOWN,
     kUndeliverable = KO_ERR_UNDELIVERABLE,

@@ -75,8 +75,9 @@ ApiResult<ItemId> DirectoryList::Move(Movement movement) {
 
 ApiResult<uint32_t> DirectoryList::Count() {
   PostOfficeHandle& store = GetPostOfficeHandle();
-  if (plan_.count != CountShortCut::kNone)
+  if (plan_.count != CountShortCut::kNone) {
     return CountByShortCut(store, RecordClass(), plan_.count);
+  }
   KO_ASSIGN_OR_RETURN(const uint32_t count, RecordList::Count());
   const RecordId hidden = HiddenEntry();
   if (hidden == 0 || count == 0) return count;

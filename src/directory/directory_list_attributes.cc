@@ -193,8 +193,9 @@ ApiError DirectoryList::SetAttribute(AttributeId id, const AttributeInput& value
   Session& session = GetSession();
   if (is_public()) {
     const bool is_mobile_user = session.IsMobileSession() && entry.id() == session.UserEntryId();
-    if (is_mobile_user && attribute->set == EditAddress)
+    if (is_mobile_user && attribute->set == EditAddress) {
       return MoveMobileUser(session, value.Text());
+    }
     KO_RETURN_IF_ERROR(CheckEditRule(session, entry, attribute->rule));
   }
   return attribute->set({*this, entry, id, value});

@@ -117,7 +117,7 @@ ApiError CreateMailingList(List& list, std::string_view name) {
   const bool is_public = list.RecordClass() == kDirectoryFile;
   if (is_public && !MayKeep(session, EntryKind::kList)) return ApiError::kNotPermitted;
   KO_ASSIGN_OR_RETURN(auto change, DirectoryChange::Begin(session, list.RecordClass()));
-  const NewEntry entry = {.kind = EntryKind::kList, .name = WithoutListMark(name)};
+  const NewEntry entry = {.kind = EntryKind::kList, .name = name};
   KO_ASSIGN_OR_RETURN(const RecordId id, is_public ? AddDirectoryEntry(change, entry)
                                                    : AddDirectoryRecord(change, entry));
   return CommitAndGoTo(change, list, id);
@@ -130,7 +130,7 @@ ApiError CreateByCode(DirectoryList& directory, uint32_t code, std::string_view 
     case KO_CREATE_POST_OFFICE:
       return CreateByLetter(directory, {.name = name, .letter = 'P'});
     case KO_CREATE_LIST:
-      return CreateMailingList(directory, name);
+      return CreateMailingList(directory, WithoutListMark(name));
     case KO_CREATE_BOARD:
     case KO_CREATE_UNLISTED_BOARD:
     case KO_CREATE_OFFERED_BOARD:

@@ -17,12 +17,11 @@
 namespace ko {
 namespace {
 
-// The session may have had the file open for long, so it is read afresh.
 ApiResult<StoreFileReference> OpenEntryMailbox(Session& session, const DirectoryRecord& entry) {
   if (entry.mailbox.is_null()) return ApiError::kFailed;
   PostOfficeHandle& store = session.GetPostOfficeHandle();
-  KO_ASSIGN_OR_RETURN(StoreFileReference mailbox, StoreFileReference::Open(store, entry.mailbox));
-  KO_RETURN_IF_ERROR(RefreshStoreFile(store, entry.mailbox));
+  KO_ASSIGN_OR_RETURN(StoreFileReference mailbox,
+                      StoreFileReference::OpenUpToDate(store, entry.mailbox));
   return mailbox;
 }
 

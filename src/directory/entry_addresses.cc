@@ -9,16 +9,10 @@
 namespace ko {
 namespace {
 
-// Another entry of the same file, even if it has been deleted.
-ApiResult<DirectoryRecord> ReadNeighbour(const DirectoryRecord& entry, RecordId id) {
-  KO_ASSIGN_OR_RETURN(const RecordCursor record, OpenRecord(entry.record.file(), id));
-  return DirectoryRecord::From(record);
-}
-
 ApiResult<std::string> NeighbourName(const Session& session, const DirectoryRecord& entry,
                                      RecordId id) {
   if (id == 0) return std::string();
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord neighbour, ReadNeighbour(entry, id));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord neighbour, entry.Neighbour(id));
   return ShownEntryName(session, neighbour);
 }
 
@@ -26,7 +20,7 @@ ApiResult<DirectoryRecord> EndOfAliasChain(DirectoryRecord entry) {
   std::set<RecordId> met;
   while (entry.is_alias() && entry.address_link != entry.id()) {
     if (!met.insert(entry.id()).second) return ApiError::kLoop;
-    KO_ASSIGN_OR_RETURN(entry, ReadNeighbour(entry, entry.address_link));
+    KO_ASSIGN_OR_RETURN(entry, entry.Neighbour(entry.address_link));
   }
   return entry;
 }
@@ -57,7 +51,7 @@ RecordId EntryPostOffice(const Session& session, const DirectoryRecord& entry) {
 ApiResult<RecordId> OwningPostOffice(const Session& session, const DirectoryRecord& entry) {
   if (entry.IsLocal(session.PostOfficeId())) return 0U;
   if (entry.is_public()) return entry.location;
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord location, ReadNeighbour(entry, entry.location));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord location, entry.Neighbour(entry.location));
   if (location.public_entry == 0) return entry.location;
   return location.public_entry == session.PostOfficeId() ? 0 : location.public_entry;
 }
@@ -65,7 +59,7 @@ ApiResult<RecordId> OwningPostOffice(const Session& session, const DirectoryReco
 ApiResult<RecordId> AliasTarget(const Session& session, const DirectoryRecord& entry) {
   const RecordId hop = EntryPostOffice(session, entry);
   if (hop == 0) return hop;
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord next, ReadNeighbour(entry, hop));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord next, entry.Neighbour(hop));
   KO_ASSIGN_OR_RETURN(const DirectoryRecord target, EndOfAliasChain(next));
   return target.kind == EntryKind::kPostOffice ? 0 : target.id();
 }

@@ -100,8 +100,9 @@ bool IsEntryAttribute(AttributeId id) {
 
 ApiResult<AttributeValue> ReadEntryAttribute(Session& session, const DirectoryRecord& entry,
                                              AttributeId id) {
-  if (const auto* row = FindAttribute(kDerivedEntryAttributes, id))
+  if (const auto* row = FindAttribute(kDerivedEntryAttributes, id)) {
     return row->read(session, entry);
+  }
   const FieldAttribute* field = FindAttribute(kEntryFields, id);
   if (field == nullptr) return ApiError::kFailed;
   return ReadFieldAttribute(entry.record, *field);

@@ -65,19 +65,20 @@ ApiResult<std::vector<RecordId>> EntriesWithAddressStart(const Session& session,
 }
 
 bool AwaitsRoute(const Session& session, const DirectoryRecord& entry) {
-  if (entry.record.is_deleted() || entry.is_alias() || !IsReaddressable(session, entry))
+  if (entry.record.is_deleted() || entry.is_alias() || !IsReaddressable(session, entry)) {
     return false;
+  }
   return entry.location == (entry.kind == EntryKind::kUser ? session.PostOfficeId() : 0);
 }
 
 // Answers whether the candidate has taken the route. It was found without the lock.
 ApiResult<bool> Adopt(Session& session, RecordId candidate, RecordId named, std::string_view name) {
   KO_ASSIGN_OR_RETURN(DirectoryChange change, DirectoryChange::Begin(session));
-  KO_ASSIGN_OR_RETURN(const RecordCursor record,
-                      OpenRecord(change.store(), {kDirectoryFile, candidate}));
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord entry, DirectoryRecord::From(record));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord entry,
+                      DirectoryRecord::Read(change.store(), {kDirectoryFile, candidate}));
   if (candidate == named || !AwaitsRoute(session, entry)) return false;
-  KO_ASSIGN_OR_RETURN(std::optional<std::string> rest, AddressTextAfter(session, record, name));
+  KO_ASSIGN_OR_RETURN(std::optional<std::string> rest,
+                      AddressTextAfter(session, entry.record, name));
   if (!rest || !(rest->empty() || rest->starts_with(' '))) return false;
   rest->erase(0, rest->find_first_not_of(' '));
 

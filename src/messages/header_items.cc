@@ -9,6 +9,7 @@
 #include "ko/message_attributes.h"
 #include "messages/header/header_text.h"
 #include "messages/header/message_header.h"
+#include "messages/recipients/directory_route.h"
 
 namespace ko {
 namespace {
@@ -140,18 +141,13 @@ constexpr SenderGroupItem kSenderGroupItems[] = {
     {KO_ATTR_ON_BEHALF_OF, &SenderGroup::SetOnBehalfOf},
 };
 
-ApiResult<std::string> SendersPostOffice(Session& session) {
-  if (!session.IsMobileSession() || !session.IsLoggedIn()) return session.PostOfficeName();
-  return session.GetText(KO_ATTR_USER_POST_OFFICE);
-}
-
 }  // namespace
 
 ApiError SetDefaultHeaderItems(Session& session, RecordBuffer& record, uint16_t code_page) {
   const LoginState& login = session.login();
   const std::string_view name =
       login.user_name.empty() ? LoadStringA(StringId::kAdministrator) : login.user_name;
-  KO_ASSIGN_OR_RETURN(const std::string post_office, SendersPostOffice(session));
+  KO_ASSIGN_OR_RETURN(const std::string post_office, HomePostOfficeName(session));
   KO_ASSIGN_OR_RETURN(const std::string delegate,
                       ReadEntryName(session, login.delegate, NameOrder::kLastFirst));
   KO_ASSIGN_OR_RETURN(const std::string alias,

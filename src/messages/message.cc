@@ -26,6 +26,12 @@ ApiResult<std::unique_ptr<Message>> Message::OpenNew(Session& session) {
   return message;
 }
 
+ApiResult<std::unique_ptr<Message>> Message::OpenFrom(Message& source) {
+  std::unique_ptr<Message> message(new Message(source.GetSession(), KO_OBJECT_MESSAGE));
+  KO_RETURN_IF_ERROR(message->InitFrom(source, OriginalLink::kNone));
+  return message;
+}
+
 ApiResult<std::unique_ptr<Message>> Message::Open(List& folders,
                                                   const MessageSelection& selection) {
   // A list from before a logout must not lead the next user into that mailbox.
@@ -143,7 +149,7 @@ ApiResult<std::shared_ptr<MessageHeader>> Message::HeaderBuffer() {
   if (Current() == kNoItem) return ApiError::kFailed;
   if (header_item_ != Current()) {
     KO_ASSIGN_OR_RETURN(header_, LoadCurrent());
-    header_->context() = {GetType(), Current(), folder_.folder, folder_.owner};
+    header_->context() = {.entry = Current(), .owner = folder_.owner};
     header_item_ = Current();
     send_settings_.keeps_date = false;
   }

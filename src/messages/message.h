@@ -59,6 +59,8 @@ class Message : public RecordList, public HeaderHolder {
  public:
   // A new message from the user who is logged in.
   static ApiResult<std::unique_ptr<Message>> OpenNew(Session& session);
+  // The same, in the conversation of the source's current message and with copies of its items.
+  static ApiResult<std::unique_ptr<Message>> OpenFrom(Message& source);
   // The messages of the folder on which a folder list or a folder summary stands. The mailbox is
   // refreshed, and the list stands on no message yet.
   static ApiResult<std::unique_ptr<Message>> Open(List& folders,
@@ -86,8 +88,7 @@ class Message : public RecordList, public HeaderHolder {
   ApiError Create(const NewItem& item) override;
   ApiError Destroy() override;
 
-  // The header of the current message. It is made at the first call after a move, from the entry:
-  // so call it before the entry is deleted, if the header is needed afterwards.
+  // The header of the current message. It is made from the entry, at the first call after a move.
   ApiResult<std::shared_ptr<MessageHeader>> HeaderBuffer() override;
 
   // Whether the current message may be changed or deleted.

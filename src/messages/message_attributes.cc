@@ -124,7 +124,7 @@ constexpr MessageNumberAttribute kMessageNumbers[] = {
     {KO_ATTR_DATE, FromFixedPart<&HeaderFixedPart::date>},
     {KO_ATTR_TIME, FromFixedPart<&HeaderFixedPart::time>},
     {KO_ATTR_ITEM_COUNT, FromFixedPart<&HeaderFixedPart::item_count>},
-    {KO_ATTR_ITEM_FORM_COUNT, FromFixedPart<&HeaderFixedPart::item_entry_count>},
+    {KO_ATTR_ITEM_FORMAT_COUNT, FromFixedPart<&HeaderFixedPart::item_entry_count>},
     {KO_ATTR_TEXT_LENGTH, FromFixedPart<&HeaderFixedPart::total_length>},
     {KO_ATTR_RECIPIENT_SUMMARY_SIZE, RecipientSummarySize},
     {KO_ATTR_MESSAGE_KEY, MessageKey},
@@ -204,7 +204,8 @@ ApiResult<AttributeValue> Message::GetAttribute(AttributeId id) {
 ApiResult<uint32_t> Message::GetAttrSize(AttributeId id) {
   const auto value = GetAttribute(id);
   if (value.ok()) return value->SizeFor(id);
-  if (id == KO_ATTR_CONVERSATION_ID && IsInFolder()) return value.status();
+  const bool lies_in_entry = id == KO_ATTR_CONVERSATION_ID && IsInFolder();
+  if (value.status() != ApiError::kFailed || lies_in_entry) return value.status();
   KO_ASSIGN_OR_RETURN(const auto header, HeaderBuffer());
   KO_ASSIGN_OR_RETURN(const FieldId sender, FindSenderEntry(*header));
   return GetHeaderAttrSize(*header, id, sender);

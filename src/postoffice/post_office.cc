@@ -1,7 +1,6 @@
 #include "postoffice/post_office.h"
 
 #include <array>
-#include <charconv>
 
 #include "platform/path.h"
 #include "postoffice/external_program.h"
@@ -10,6 +9,7 @@
 #include "postoffice/versions/version_table.h"
 #include "store/io/share_check.h"
 #include "store/io/store_file.h"
+#include "store/lower_hex_text.h"
 #include "store/post_office_handle.h"
 #include "store/records/containers.h"
 #include "store/records/record_calls.h"
@@ -22,13 +22,6 @@ constexpr std::array kHeldFiles{kMessageIndexFile, kDirectoryFile, kMessageTextF
 
 constexpr std::string_view kUnknownPostOfficeName = "Unknown";
 
-std::string VersionText(const PackedVersion& client) {
-  std::array<char, 2 * sizeof(uint32_t)> digits{};
-  const auto written =
-      std::to_chars(digits.data(), digits.data() + digits.size(), client.number(), 16);
-  return {digits.data(), written.ptr};
-}
-
 Result<std::unique_ptr<PostOfficeHandle>> MakePostOfficeHandle(std::string_view directory,
                                                                const OpenOptions& options,
                                                                const PackedVersion& client) {
@@ -38,7 +31,7 @@ Result<std::unique_ptr<PostOfficeHandle>> MakePostOfficeHandle(std::string_view 
                             .location_buckets = options.location_buckets,
                             .client = {.caller_name = options.caller_name,
                                        .application = options.application_name,
-                                       .version = VersionText(client),
+                                       .version = LowerHexText(client.number()),
                                        .client_words = client.words},
                             .flags = {.full_open = true,
                                       .exclusive = options.flags.exclusive,

@@ -29,7 +29,6 @@ enum class [[nodiscard]] Status : uint32_t{
     kUnlockFailed = 33301,
     kBeyondEnd = 33305,
     kNoMemory = 33310,
-    kBadFileRequest = 33311,
     kDamaged =
         33312,  // a page or a write that failed for good, a poisoned handle, a voided bracket
     kLocationUnknown = 33313,
@@ -68,7 +67,6 @@ enum class [[nodiscard]] Status : uint32_t{
 
     // Records and fields.
     kUnknownTag = 33352,
-    kBadBlockMagic = 33370,
     kBadRecordPiece = 33372,
     kWrongFieldKind = 33376,
     kFieldAbsent = 33380,
@@ -90,12 +88,10 @@ enum class [[nodiscard]] Status : uint32_t{
     kNoSuchDefinition = 33488,
     kBadIndexRequest = 33489,
     kKeyIncomplete = 33490,
-    kNoDefinitionSet = 33493,
     kTreeTooDeep = 33494,
     kTooManyKeyParts = 33495,
     kIndexChanged = 33496,
     kIndexNotListed = 33497,
-    kUnknownIndexHandle = 33498,
     kUnsupportedKeyType = 33499,
     kNoSchemaCounter = 33506,
     kSystemIndex = 33507,

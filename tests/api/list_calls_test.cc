@@ -128,6 +128,14 @@ TEST_F(MoveCallTest, UnlikePairsMoveNothingAndDeleteNothing) {
   EXPECT_EQ(KoMove(inbox, entry, 0, nullptr), KO_ERR_FAILED);
   EXPECT_EQ(KoMove(recipients, folders, KO_RECIPIENT_FOLDER, nullptr), KO_ERR_FAILED);
   EXPECT_EQ(KoMove(ann_.Open(KO_TYPE_BARE_LIST), entry, 0, nullptr), KO_ERR_NOT_PERMITTED);
+  // These would take the add, but not the item.
+  ASSERT_EQ(Address(ann_, message, kBob), KO_OK);
+  ASSERT_NE(KoFirst(recipients), 0U);
+  EXPECT_EQ(KoMove(ann_.Open(KO_TYPE_LOCATIONS, recipients), entry, KO_ATTR_LOCATION, nullptr),
+            KO_ERR_FAILED);
+  EXPECT_EQ(KoMove(administrator.Open(KO_TYPE_ENTRY_TEXT, entry), entry, 0, "line"), KO_ERR_FAILED);
+  EXPECT_EQ(KoMove(entry, recipients, KO_RECIPIENT_TO, nullptr), KO_ERR_FAILED);
+  EXPECT_THAT(recipients.Names(), ElementsAre("Bob Jones"));
   EXPECT_THAT(InboxSubjects(ann_), ElementsAre("Keep me"));
   EXPECT_THAT(folders.Names(), ElementsAre("Keep me too"));
   EXPECT_EQ(KoCount(entry), 4U);

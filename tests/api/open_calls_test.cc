@@ -37,12 +37,12 @@ TEST_F(OpenCallsTest, EachTypeOpensItsClassEvenWhenItIsEmpty) {
   EXPECT_EQ(TypesThatOpen(ann_, nullptr), expected);
 
   ASSERT_EQ(SendMail(bob_, {.subject = "Hello", .to = {kAnn}}), KO_OK);
-  const std::map<uint32_t, uint32_t> under_a_message{{129, 129}, {134, 134}, {139, 133}, {140, 133},
-                                                     {141, 141}, {142, 129}, {145, 129}, {149, 133},
-                                                     {159, 133}, {160, 0}};
+  const std::map<uint32_t, uint32_t> under_a_message{{129, 129}, {133, 133}, {134, 134}, {139, 133},
+                                                     {140, 133}, {141, 141}, {142, 129}, {145, 129},
+                                                     {149, 133}, {159, 133}, {160, 0}};
   const auto opened = TypesThatOpen(ann_, OpenInbox(ann_));
   EXPECT_THAT(opened, testing::IsSupersetOf(under_a_message));
-  for (const uint32_t refused : {131U, 133U, 147U, 148U}) EXPECT_FALSE(opened.contains(refused));
+  for (const uint32_t refused : {131U, 147U, 148U}) EXPECT_FALSE(opened.contains(refused));
 }
 
 TEST_F(OpenCallsTest, AnyTypeUnderAnyListIsSafe) {
@@ -52,9 +52,12 @@ TEST_F(OpenCallsTest, AnyTypeUnderAnyListIsSafe) {
     for (const auto& [type, unused] : TypesThatOpen(ann_, grandparent)) {
       const ApiHandle parent = ann_.Open(type, grandparent);
       const auto opened = TypesThatOpen(ann_, parent);
-      EXPECT_EQ(opened.contains(KO_TYPE_ITEMS),
-                KoType(parent) == KO_TYPE_MESSAGES && parent.TryGet(KO_ATTR_SENDER) == KO_OK)
-          << type;
+      const bool is_message =
+          KoType(parent) == KO_TYPE_MESSAGES && parent.TryGet(KO_ATTR_SENDER) == KO_OK;
+      const bool is_part = KoType(parent) == KO_TYPE_RECIPIENTS || type == KO_TYPE_ITEMS ||
+                           type == KO_TYPE_LOCATIONS;
+      EXPECT_EQ(opened.contains(KO_TYPE_RECIPIENTS), is_message) << type;
+      EXPECT_EQ(opened.contains(KO_TYPE_ITEMS), is_message || is_part) << type;
     }
   }
 }
@@ -105,6 +108,17 @@ TEST_F(OpenCallsTest, ViewStandsForItsListAsParentFolderAndMessage) {
   EXPECT_NE(KoMatchRecip(recipients, name.c_str(), nullptr, 0), 0U);
   const ApiHandle viewed(KoOpenExtended(ann_, message, KO_TYPE_RECIPIENTS, nullptr));
   EXPECT_EQ(KoMatchRecip(viewed, name.c_str(), nullptr, 0), 0U);
+}
+
+TEST_F(OpenCallsTest, MessageOpenedUnderAnotherStartsWithItsItems) {
+  const MailItem note = {"Note", "Use me again"};
+  ASSERT_EQ(SendMail(ann_, {.subject = "First", .to = {kBob}, .items = {note}}), KO_OK);
+  const ApiHandle inbox = OpenInbox(bob_);
+  const ApiHandle again = bob_.Open(KO_TYPE_MESSAGES, inbox);
+  ASSERT_EQ(Address(bob_, again, kCat), KO_OK);
+  ASSERT_EQ(again.Set(KO_ATTR_SUBJECT, "Second"), KO_OK);
+  ASSERT_EQ(KoSend(again), KO_OK);
+  EXPECT_THAT(ReadInbox(cat_), ElementsAre(ReceivedMail{"Bob Jones", "Second", {note}}));
 }
 
 TEST_F(OpenCallsTest, MessageOpensByItsId) {

@@ -148,9 +148,9 @@ TEST_F(SessionCallsTest, TextFactsAreCopiedWholeOrNotAtAll) {
   char none[64];
   EXPECT_EQ(KoAdminName(office_.Administrator(), none, sizeof none), 0);
   ASSERT_EQ(office_.Administrator().Set(KO_ATTR_ADMINISTRATOR_ID, ann_), KO_OK);
-  // Nearly as long as the path of a post office can be.
+  // A long one, but Windows must still be able to open the files in it.
   std::string path = office_.path();
-  while (path.size() < 258) path += "/.";
+  while (path.size() < 230) path += "/.";
   const ApiSession ann(path, "Ann Smith", kUserPassword);
 
   uint32_t mailbox = 0;

@@ -24,6 +24,7 @@ enum HandleClass : unsigned {
   kPropertiesHandle = 1 << 8,
   kItemHandle = 1 << 9,
   kFileHandle = 1 << 10,
+  kImageHandle = 1 << 11,
 
   kNoneOfThese = 0,
   kAnyDirectory = kDirectoryHandle | kViewHandle,
@@ -136,6 +137,8 @@ class UnsuitableArgumentsTest : public ApiTest {
         ROW(kMessageHandle, -1, KoSaveDraft(h, nullptr)),
         ROW(kMessageHandle, -1, KoSetConversationID(h, message_)),
         ROW(kMessageHandle, -1, KoSetConversationID(message_, h)),
+        ROW(kMessageHandle, -1, KoRemoteCopy(h, session_, 0)),
+        ROW(kSessionHandle, -1, KoRemoteCopy(message_, h, 0)),
         ROW(kRecipientsHandle, 0, KoMatchRecip(h, "", nullptr, KO_MATCH_PREFIX)),
         ROW(kItemsHandle, 0, KoItemOpen(h, KO_FORMAT_TEXT, KO_ITEM_READ)),
         ROW(kItemHandle, -1, KoItemClose(h)),
@@ -145,6 +148,11 @@ class UnsuitableArgumentsTest : public ApiTest {
         ROW(kItemHandle, 0, KoItemTell(h)),
         ROW(kItemHandle, -1, KoItemGetAttribute(h, KO_ATTR_OBJECT_TYPE, &long_)),
         ROW(kItemHandle, -1, KoItemSetAttribute(h, KO_ATTR_NAME, "a")),
+        ROW(kItemsHandle, 0, KoOpenPCX(h)),
+        ROW(kImageHandle, 0, KoReadPCX(h, KO_PCX_GET_DOUBLING, 2, &short_)),
+        ROW(kImageHandle, 0, KoTellPCX(h)),
+        ROW(kImageHandle, 0, KoSeekPCX(h, 0)),
+        ROW(kImageHandle, 0, KoClosePCX(h)),
         ROW(kFileHandle, -4, KoFileClose(h)),
         ROW(kFileHandle, 0, KoFileRead(h, text_, 1)),
         ROW(kFileHandle, 0, KoFileWrite(h, text_, 1)),
@@ -156,6 +164,10 @@ class UnsuitableArgumentsTest : public ApiTest {
         ROW(kAnyDirectory, -1, KoDestroyCascade(h, nullptr)),
         ROW(kAnyDirectory, -1, KoDirGetPropFlags(h, &long_, &short_)),
         ROW(kAnyDirectory, -1, KoDirSetPropFlags(h, &long_, &short_)),
+        ROW(kNoneOfThese, -1, KoPrivDirCreate(h, "a", KO_KIND_USER, nullptr, nullptr)),
+        ROW(kSessionHandle, -22, KoADESendUpdates(h, 1)),
+        ROW(kSessionHandle, -22, KoADESendBBDelete(h, directory_, 1)),
+        ROW(kAnyList, -1, KoADESendBBDelete(session_, h, 1)),
     };
   }
 
@@ -211,6 +223,10 @@ class UnsuitableArgumentsTest : public ApiTest {
         ROW(0, 0, KoItemWrite(item_, nullptr, 1)),
         ROW(0, -1, KoItemGetAttribute(item_, KO_ATTR_OBJECT_TYPE, nullptr)),
         ROW(0, -1, KoItemSetAttribute(item_, KO_ATTR_NAME, nullptr)),
+        ROW(0, 0, KoReadPCX(image_, KO_PCX_READ_HEADER, 128, nullptr)),
+        ROW(0, 0xFFFF, KoReadPCX(image_, KO_PCX_GET_DOUBLING, 2, nullptr)),
+        ROW(0, 0xFFFF, KoReadPCX(image_, KO_PCX_SAVE, 0, nullptr)),
+        ROW(0, -1, KoPrivDirCreate(session_.Open(KO_TYPE_PRIVATE_DIRECTORY), nullptr, 1, "", "")),
         ROW(0, 0, KoFileRead(file_, nullptr, 1)),
         ROW(0, 0, KoFileWrite(file_, nullptr, 1)),
         ROW(0, -1, KoDirCreate(directory_, nullptr, KO_LETTER_USER, "a", nullptr, "b")),
@@ -224,7 +240,7 @@ class UnsuitableArgumentsTest : public ApiTest {
 
   void ExpectRefusedByClass(const ExportRow& row) const {
     const KoHandle handles[] = {session_, directory_, view_,       message_, recipients_, items_,
-                                folders_, settings_,  properties_, item_,    file_};
+                                folders_, settings_,  properties_, item_,    file_,       image_};
     for (unsigned bit = 0; bit < std::size(handles); ++bit) {
       ASSERT_NE(handles[bit], nullptr) << "class " << bit;
       if ((row.takes & (1U << bit)) != 0) continue;
@@ -254,6 +270,7 @@ class UnsuitableArgumentsTest : public ApiTest {
   const ApiHandle properties_ = session_.Open(KO_TYPE_PROPERTIES);
   const ApiHandle item_{KoItemOpen(items_, KO_FORMAT_TEXT, KO_ITEM_READ_WRITE), KoItemClose};
   const ApiHandle file_{KoFileOpen(session_, file_name_.c_str(), KO_FILE_SHARED), KoFileClose};
+  const ApiHandle image_{KoOpenPCX(items_), KoClosePCX};
 };
 
 #undef ROW

@@ -65,6 +65,7 @@ TEST_F(DirectoryUpkeepTest, ThePostOfficeLogsInUnderItsNewName) {
   ASSERT_EQ(At("Central").Set(KO_ATTR_NAME, "Acme, Inc"), KO_OK);
   EXPECT_EQ(administrator_.Text(KO_ATTR_LOCATION), "Acme, Inc");
   EXPECT_EQ(TryLogIn("Acme, Inc", std::string(kAdministratorPassword)), KO_OK);
+  EXPECT_EQ(office_.Guest().Text(KO_ATTR_POST_OFFICE_NAME), "Acme, Inc");
   EXPECT_EQ(all_.Set(KO_ATTR_NAME, ""), KO_ERR_FAILED);
   EXPECT_EQ(KoDestroy(all_), KO_ERR_NOT_PERMITTED);
   EXPECT_EQ(KoDirChangeAddress(all_, "", 0), KO_ERR_FAILED);

@@ -10,14 +10,9 @@
 namespace ko::test {
 namespace {
 
-// Enough for nodes to split or to empty on the way.
-constexpr int kSweptRounds = 6;
-
 struct KillCounts {
   int points = 0;
   int inconsistent = 0;  // the checker finds more than stranded space
-  int refusing = 0;      // the next send fails
-  int losing = 0;        // earlier mail is unreadable, at once or after that send
 };
 
 class KillSweepTest : public SweptOffice, public testing::WithParamInterface<SweptOperation> {
@@ -43,11 +38,10 @@ class KillSweepTest : public SweptOffice, public testing::WithParamInterface<Swe
     if (!CheckWholePostOffice(office_.path(), Leftovers::kAreAllowed).empty()) {
       ++counts.inconsistent;
     }
-    if (!NewMailArrives()) ++counts.refusing;
+    EXPECT_TRUE(NewMailArrives());
     const EarlierMail earlier = ReadEarlierMail(GetParam(), round);
     EXPECT_EQ(earlier.wrong, 0);
     EXPECT_EQ(earlier.unreadable, 0);
-    if (earlier.unreadable > 0) ++counts.losing;
   }
 };
 
@@ -63,9 +57,8 @@ TEST_P(KillSweepTest, NextClientGetsTheLocksAndAllEarlierMail) {
     ASSERT_TRUE(GetParam().is_done(office_, round));
   }
   EXPECT_GE(counts.points, 2 * kSweptRounds);
-  std::printf("%s: %d kill points, %d inconsistent, %d refusing mail, %d losing mail\n",
-              GetParam().name.c_str(), counts.points, counts.inconsistent, counts.refusing,
-              counts.losing);
+  std::printf("%s: %d kill points, %d inconsistent\n", GetParam().name.c_str(), counts.points,
+              counts.inconsistent);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, KillSweepTest, testing::ValuesIn(SweptOperations()),

@@ -1,5 +1,6 @@
 #include "faults/swept_operations.h"
 
+#include <array>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -17,6 +18,14 @@ const std::string kChanger = "Young, Cat";
 const std::string kKeptFolder = "Kept";
 
 std::string Numbered(const std::string& text, int number) { return text + std::to_string(number); }
+
+// The earlier messages in the order in which the rounds take them. Their ranges, once free, meet an
+// extent behind, one in front, none, one on either side, and the end of the file.
+constexpr std::array<int, kSweptRounds> kTakenMessages = {0, 1, 22, 3, 2, 23};
+
+std::string TakenSubject(int round) {
+  return Numbered("Earlier", kTakenMessages.at(static_cast<size_t>(round)));
+}
 
 std::vector<MailItem> ItemsOf(const std::string& subject) {
   std::string text;
@@ -62,7 +71,7 @@ bool CanLogIn(const ApiPostOffice& office, const std::string& name, const std::s
 void StandOnEarlierMessage(const ApiPostOffice& office, int round, OperationStage& stage) {
   stage.session = office.LogIn(kReader);
   stage.first = OpenInbox(stage.session);
-  stage.first.GoTo(Numbered("Earlier", round), KO_ATTR_SUBJECT);
+  stage.first.GoTo(TakenSubject(round), KO_ATTR_SUBJECT);
 }
 
 using Call = std::function<KoError()>;
@@ -85,12 +94,12 @@ Call PrepareMove(const ApiPostOffice& office, int round, OperationStage& stage) 
 
 bool IsDeleted(const ApiPostOffice& office, int round) {
   const ApiSession reader = office.LogIn(kReader);
-  return OpenInbox(reader).Find(Numbered("Earlier", round), KO_ATTR_SUBJECT) == 0;
+  return OpenInbox(reader).Find(TakenSubject(round), KO_ATTR_SUBJECT) == 0;
 }
 
 bool IsMoved(const ApiPostOffice& office, int round) {
   const ApiSession reader = office.LogIn(kReader);
-  return Holds(reader, OpenOwnFolder(reader, kKeptFolder), Numbered("Earlier", round)) &&
+  return Holds(reader, OpenOwnFolder(reader, kKeptFolder), TakenSubject(round)) &&
          IsDeleted(office, round);
 }
 
@@ -170,7 +179,10 @@ SweptOffice::EarlierMail SweptOffice::ReadEarlierMail(const SweptOperation& oper
   }
 
   EarlierMail earlier;
-  for (int number = operation.deletes ? round + 1 : 0; number < kEarlierMessages; ++number) {
+  for (int taken = 0; operation.deletes && taken <= round; ++taken) {
+    found.emplace(TakenSubject(taken), ItemsOf(TakenSubject(taken)));
+  }
+  for (int number = 0; number < kEarlierMessages; ++number) {
     if (!found.contains(Numbered("Earlier", number))) ++earlier.unreadable;
   }
   for (const auto& [subject, items] : found) {
@@ -187,11 +199,17 @@ SweptOffice::EarlierMail SweptOffice::ReadEarlierMail(const SweptOperation& oper
 }
 
 bool SweptOffice::NewMailArrives() const {
+  constexpr int kEnoughToFillTheGaps = 6;
   const ApiSession sender = office_.LogIn(kSender);
-  const KoError sent = KoSend(ComposeForReader(sender, "Later"));
-  EXPECT_NE(sent, KO_ERR_LOCK_TIMEOUT);
-  if (sent != KO_OK) return false;
-  EXPECT_TRUE(InboxHolds(office_, "Later")) << "KoSend answered KO_OK";
+  for (int number = 0; number < kEnoughToFillTheGaps; ++number) {
+    if (KoSend(ComposeForReader(sender, Numbered("Later", number))) != KO_OK) return false;
+  }
+  ReadableMail found;
+  const ApiSession reader = office_.LogIn(kReader);
+  CollectReadable(reader, OpenInbox(reader), found);
+  for (int number = 0; number < kEnoughToFillTheGaps; ++number) {
+    EXPECT_TRUE(found.contains(Numbered("Later", number))) << "KoSend answered KO_OK";
+  }
   return true;
 }
 

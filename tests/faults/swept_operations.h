@@ -11,6 +11,9 @@
 
 namespace ko::test {
 
+// How often an operation can be repeated: enough for nodes to split on the way.
+inline constexpr int kSweptRounds = 6;
+
 // The sessions and handles of an operation, which stay open after it has answered.
 struct OperationStage {
   ApiSession session;
@@ -18,7 +21,7 @@ struct OperationStage {
   ApiHandle second;
 };
 
-// Each can be done again and again. `round` counts how often it has been.
+// `round` counts how often it has been done before.
 struct SweptOperation {
   std::string name;
   // Does all that comes before the one call, and answers that call.
@@ -46,7 +49,7 @@ class SweptOffice : public ApiTest {
   };
   EarlierMail ReadEarlierMail(const SweptOperation& operation, int round) const;
 
-  // Sends Bob one more message, and answers whether he can read it.
+  // Sends Bob more mail, and answers whether all of it was taken. He must then be able to read it.
   bool NewMailArrives() const;
 
   // The names of the files that somebody has locked.

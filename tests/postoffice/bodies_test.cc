@@ -189,7 +189,7 @@ TEST_F(BodiesTest, ADeletionIsCountedInTheStatistics) {
   clock_.Advance(16 * kMillisecondsPerSecond);
   ASSERT_OK(RemoveMessageHolder(*counting, cursor.number, kAnn));
   ASSERT_OK(ClosePostOffice(std::move(counting)));
-  EXPECT_THAT(office_.Read("qvstat.lg"), testing::ContainsRegex(" 1[, ]+3f0[, ]+10[, ]+100[, ]"));
+  EXPECT_THAT(office_.Read("qvstat.lg"), testing::ContainsRegex(" 1 +3f0 +10 +100 "));
 }
 
 TEST_F(BodiesTest, FreeSpaceIsTakenByBestFitAndMergesWithItsNeighbours) {

@@ -4,6 +4,7 @@
 
 #include "login_fixture.h"
 #include "platform/file_names.h"
+#include "platform/path.h"
 #include "postoffice/external_program.h"
 #include "postoffice/settings.h"
 #include "postoffice/versions/version_table.h"
@@ -39,7 +40,7 @@ class OpenTest : public PostOfficeTest {
 TEST_F(OpenTest, TakesItsNamesFromThePostOffice) {
   office_.SetField({kDirectoryFile, office_.own_entry().id}, FieldTag::kName,
                    "A name of more than twenty");
-  ASSERT_OK_AND_ASSIGN(auto post_office, OpenPostOffice(office_.path() + "/", {},
+  ASSERT_OK_AND_ASSIGN(auto post_office, OpenPostOffice(WithTrailingSeparator(office_.path()), {},
                                                         RequireStep(PackVersion(kTestClient))));
   const PostOfficeHandle& store = post_office->store();
   EXPECT_EQ(store.directory(), office_.path());
@@ -129,10 +130,13 @@ TEST_F(OpenTest, OnlyAFreshResultAboveTwoIsAFailureOfTheExternalProgram) {
   }
 
   office_.Write("elsewhere", "3");
+  std::error_code no_links;
   PlayProgram([&] {
-    std::filesystem::create_symlink(office_.PathOf("elsewhere"), office_.PathOf(kResult));
+    std::filesystem::create_symlink(office_.PathOf("elsewhere"), office_.PathOf(kResult), no_links);
   });
-  EXPECT_EQ(RunExternalProgram(office_.path()), TroubleEvent::kNone);
+  const TroubleEvent through_link = RunExternalProgram(office_.path());
+  if (no_links) GTEST_SKIP() << "this system makes no symbolic links";
+  EXPECT_EQ(through_link, TroubleEvent::kNone);
 }
 
 }  // namespace

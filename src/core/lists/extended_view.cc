@@ -257,7 +257,8 @@ ApiError ExtendedView::SetAttribute(AttributeId id, const AttributeInput& value)
   KO_RETURN_IF_ERROR(Resync());
   if (table_.size() == 0 || !table_.HasColumn(id)) return ApiError::kOk;
   const ItemId item = inner_->Current();
-  KO_RETURN_IF_ERROR(DropRow(item));
+  // An item that the criteria have left out has no row yet, and may earn one now.
+  if (table_.PlaceOf(item)) KO_RETURN_IF_ERROR(DropRow(item));
   return AddRow(item);
 }
 

@@ -32,8 +32,9 @@ FieldList EntryFields(RecordId folder, uint32_t sequence, const MessageEntryFiel
     fields.push_back({FieldTag::kConversationFormat, message.conversation_format});
     fields.push_back({FieldTag::kConversationId, message.conversation_id});
   }
-  if (message.origin_folder != 0)
+  if (message.origin_folder != 0) {
     fields.push_back({FieldTag::kOriginFolder, message.origin_folder});
+  }
   return fields;
 }
 
@@ -147,8 +148,9 @@ ApiError PostMessageToBoard(Session& session, RecordId board, uint32_t message_n
   if (!to_file) return ApiError::kOk;
   const Filing filing = AddMessageToBoard(session, *to_file);
   // A holder without an entry would keep the text for ever. The filing's failure is the answer.
-  if (!filing.may_be_on_disk)
+  if (!filing.may_be_on_disk) {
     IgnoreFailure(RemoveMessageHolder(post_office, message_number, holder));
+  }
   return filing.error;
 }
 

@@ -65,8 +65,6 @@ class RecordList : public List {
   ApiResult<std::string> ReadCurrentString(FieldTag tag, std::string_view prefix = {}) const;
   ApiResult<AttributeValue> ReadCurrentField(const FieldAttribute& attribute) const;
 
-  // A list without an index stands on one record, and cannot be walked.
-  bool HasIndexCursor1() const { return cursor1_.has_value(); }
   bool HasNameLookup() const { return names_.has_value(); }
   bool HasIndexCursor3() const { return cursor3_.has_value(); }
 

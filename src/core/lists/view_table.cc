@@ -11,8 +11,8 @@ namespace {
 
 // The lists whose texts come from a message's header, and the texts that are in its code page.
 constexpr std::array kHeaderListTypes = {
-    KO_OBJECT_MESSAGE,    KO_OBJECT_RECIPIENTS,    KO_OBJECT_ITEM_ENTRIES,
-    KO_OBJECT_ITEMS,      KO_OBJECT_BOARD_MESSAGE, KO_OBJECT_TYPED_FIELDS,
+    KO_OBJECT_MESSAGE,    KO_OBJECT_RECIPIENTS,    KO_OBJECT_ITEMS,
+    KO_OBJECT_BARE_LIST,  KO_OBJECT_BOARD_MESSAGE, KO_OBJECT_TYPED_FIELDS,
     KO_OBJECT_ENCLOSURES, KO_OBJECT_RECEIPT,       KO_OBJECT_ARCHIVE};
 constexpr std::array kHeaderTexts = {KO_ATTR_LOCATION, KO_ATTR_NAME_COMMENT, KO_ATTR_ON_BEHALF_OF,
                                      KO_ATTR_SENDER,   KO_ATTR_NAME,         KO_ATTR_ITEM_TITLE};
@@ -161,8 +161,9 @@ ViewTable::Cell ViewTable::FillCell(const Column& column) const {
 // The code page from which the current item's text has to be converted, if any.
 uint16_t ViewTable::TextCodePage(AttributeId id) const {
   const bool is_subject = id == KO_ATTR_SUBJECT;
-  if (!is_subject && !(converts_header_texts_ && IsAmong(kHeaderTexts, id)))
+  if (!is_subject && !(converts_header_texts_ && IsAmong(kHeaderTexts, id))) {
     return kSessionCodePage;
+  }
   const AttributeId item = is_subject ? KO_ATTR_SUBJECT_CODE_PAGE : KO_ATTR_HEADER_CODE_PAGE;
   return static_cast<uint16_t>(source_.GetNumber(item).value_or(kSessionCodePage));
 }

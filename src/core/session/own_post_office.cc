@@ -37,7 +37,7 @@ ApiError OwnPostOffice::Load(PostOfficeHandle& post_office) {
   KO_ASSIGN_OR_RETURN(mobile_owner_, record.NumberOr(FieldTag::kMobileOwner, 0));
 
   KO_ASSIGN_OR_RETURN(const RecordCursor entry, OpenRecord(post_office, {kDirectoryFile, entry_}));
-  KO_ASSIGN_OR_RETURN(name_, entry.Text(FieldTag::kName));
+  KO_RETURN_IF_ERROR(ReloadName(post_office));
   code_page_ = static_cast<uint16_t>(entry.Number(FieldTag::kCodePage).value_or(kCodePageOemUs));
   KO_ASSIGN_OR_RETURN(const uint32_t flags, entry.NumberOr(FieldTag::kPostOfficeFlags, 0));
   SetFlags(flags);

@@ -203,8 +203,9 @@ ApiError SetAdministratorUser(Session& session, RecordId entry) {
 }  // namespace
 
 ApiResult<AttributeValue> Session::GetAttribute(AttributeId id) {
-  if (const auto number = NumberKnownWithoutLogin(*this, id))
+  if (const auto number = NumberKnownWithoutLogin(*this, id)) {
     return AttributeValue::Number(*number);
+  }
   if (!IsLoggedIn()) return ApiError::kFailed;
   for (const auto read_group :
        {ReadSessionState, ReadUserAttribute, ReadPasswordAttribute, ReadPostOfficeAttribute}) {

@@ -33,8 +33,14 @@ char LetterOfLocalEntry(const DirectoryRecord& entry) {
 
 ApiResult<DirectoryRecord> DirectoryRecord::Open(PostOfficeHandle& post_office,
                                                  RecordReference entry) {
+  KO_ASSIGN_OR_RETURN(DirectoryRecord found, Read(post_office, entry));
+  if (found.record.is_deleted()) return ApiError::kFailed;
+  return found;
+}
+
+ApiResult<DirectoryRecord> DirectoryRecord::Read(PostOfficeHandle& post_office,
+                                                 RecordReference entry) {
   KO_ASSIGN_OR_RETURN(const RecordCursor record, OpenRecord(post_office, entry));
-  if (record.is_deleted()) return ApiError::kFailed;
   return From(record);
 }
 

@@ -16,8 +16,14 @@ struct DirectoryRecord {
   // Answers -1 unless the record is an entry that has not been deleted. An id that comes from a
   // caller, as a list's current item does, needs no other check.
   static ApiResult<DirectoryRecord> Open(PostOfficeHandle& post_office, RecordReference entry);
-  // Takes a deleted entry too.
+  // These two take a deleted entry too.
+  static ApiResult<DirectoryRecord> Read(PostOfficeHandle& post_office, RecordReference entry);
   static ApiResult<DirectoryRecord> From(const RecordCursor& record);
+
+  // Another entry of the same file, even if it has been deleted.
+  ApiResult<DirectoryRecord> Neighbour(RecordId other) const {
+    return Read(record.post_office(), {record.reference().file, other});
+  }
 
   RecordId id() const { return record.id(); }
   bool is_public() const { return record.reference().file == kDirectoryFile; }

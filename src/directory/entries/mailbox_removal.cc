@@ -13,16 +13,9 @@
 namespace ko {
 namespace {
 
-// The session may have had it open for long.
-Result<StoreFileReference> OpenUpToDate(PostOfficeHandle& store, StoreFileId mailbox) {
-  KO_ASSIGN_OR_RETURN(auto file, StoreFileReference::Open(store, mailbox));
-  KO_RETURN_IF_ERROR(RefreshStoreFile(store, mailbox));
-  return file;
-}
-
 Status CollectMessages(PostOfficeHandle& store, StoreFileId mailbox,
                        std::set<MessageNumber>& messages) {
-  KO_ASSIGN_OR_RETURN(const auto file, OpenUpToDate(store, mailbox));
+  KO_ASSIGN_OR_RETURN(const auto file, StoreFileReference::OpenUpToDate(store, mailbox));
   KO_ASSIGN_OR_RETURN(IndexHandle entries, OpenIndex(store, {mailbox, kMessagesByUniqueId}));
   return ForEachRecord(entries, [&](RecordReference entry) -> Status {
     KO_ASSIGN_OR_RETURN(const MessageNumber message,
@@ -42,7 +35,7 @@ Status ReleaseEveryHold(PostOffice& post_office, MessageNumber message, HolderId
 }  // namespace
 
 ApiResult<bool> HoldsMessages(PostOfficeHandle& post_office, StoreFileId mailbox) {
-  KO_ASSIGN_OR_RETURN(const auto file, OpenUpToDate(post_office, mailbox));
+  KO_ASSIGN_OR_RETURN(const auto file, StoreFileReference::OpenUpToDate(post_office, mailbox));
   KO_ASSIGN_OR_RETURN(const auto entry,
                       FindFirstRecord(post_office, {mailbox, kMessagesByFolder}, {}));
   return entry.has_value();

@@ -37,10 +37,10 @@ ApiResult<RecordId> WriteCopy(DirectoryChange& mailbox, const DirectoryRecord& o
 ApiError ChangeCopyOfOwner(Session& session, RecordId owner, RecordId original,
                            const PrivateCopySteps& steps) {
   PostOfficeHandle& store = session.GetPostOfficeHandle();
-  KO_ASSIGN_OR_RETURN(const RecordCursor record, OpenRecord(store, {kDirectoryFile, owner}));
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord entry, DirectoryRecord::From(record));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord entry,
+                      DirectoryRecord::Read(store, {kDirectoryFile, owner}));
   // The same change may have deleted the owner.
-  if (record.is_deleted() || entry.mailbox.is_null()) return ApiError::kOk;
+  if (entry.record.is_deleted() || entry.mailbox.is_null()) return ApiError::kOk;
 
   KO_ASSIGN_OR_RETURN(auto file, StoreFileReference::Open(store, entry.mailbox));
   KO_RETURN_IF_ERROR(

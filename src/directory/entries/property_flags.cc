@@ -45,10 +45,11 @@ std::optional<bool> MembershipAfter(EntryPropFlags before, EntryPropFlags after)
 }  // namespace
 
 ApiResult<EntryPropFlags> GetEntryPropFlags(const Session& session, RecordId entry) {
-  KO_ASSIGN_OR_RETURN(const RecordCursor record,
-                      OpenRecord(session.GetPostOfficeHandle(), {kDirectoryFile, entry}));
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord described, DirectoryRecord::From(record));
-  KO_ASSIGN_OR_RETURN(const auto own_flags, IfPresent(record.Number(FieldTag::kPropertyFlags)));
+  KO_ASSIGN_OR_RETURN(
+      const DirectoryRecord described,
+      DirectoryRecord::Read(session.GetPostOfficeHandle(), {kDirectoryFile, entry}));
+  KO_ASSIGN_OR_RETURN(const auto own_flags,
+                      IfPresent(described.record.Number(FieldTag::kPropertyFlags)));
   if (own_flags) return EntryPropFlags{*own_flags};
   KO_ASSIGN_OR_RETURN(const uint32_t inherited, InheritedPropFlags(session, described));
   return EntryPropFlags{.flags = inherited, .inherited = true};

@@ -2,6 +2,7 @@
 
 #include "core/session/session.h"
 #include "directory/directory_operations.h"
+#include "directory/entries/entry_texts.h"
 #include "directory/entries/private_copies.h"
 #include "directory/entry_editing.h"
 #include "directory/lists/list_expansion.h"
@@ -67,6 +68,9 @@ ApiError DirectorySubList::SetAttribute(AttributeId id, const AttributeInput& va
   }
   return ChangeDirectory(GetSession(), RecordClass(), [&](DirectoryChange& change) -> ApiError {
     KO_RETURN_IF_ERROR(OpenCurrentList());
+    // The name of a personal list is shown as it is stored, so a "#" in it is no mark.
+    if (id == KO_ATTR_NAME && !is_public())
+      return RenameMirrorEntry(change, Current(), 0, value.Text());
     return EditEntry(change, Current(), id, value);
   });
 }
@@ -74,7 +78,7 @@ ApiError DirectorySubList::SetAttribute(AttributeId id, const AttributeInput& va
 ApiError DirectorySubList::Create(const NewItem& item) {
   if (item.source == nullptr) {
     SetCachedCount(std::nullopt);
-    return CreateMailingList(*this, item.name);
+    return CreateMailingList(*this, is_public() ? WithoutListMark(item.name) : item.name);
   }
   auto* const recipients = dynamic_cast<RecipientEntryList*>(item.source);
   if (recipients == nullptr) return ApiError::kFailed;
@@ -90,7 +94,7 @@ ApiError DirectorySubList::AddAsRecipient(RecipientEntryList& recipients, uint32
 ApiError DirectorySubList::Destroy() {
   KO_ASSIGN_OR_RETURN(const DirectoryRecord list, OpenCurrentList());
   SetCachedCount(std::nullopt);
-  return is_public() ? DestroyPublicEntry(GetSession(), list, LocatedEntries::kDelete)
+  return is_public() ? DestroyPublicEntry(GetSession(), list, LocatedEntries::kKeep)
                      : DeletePrivateEntry(GetSession(), list.record.reference());
 }
 

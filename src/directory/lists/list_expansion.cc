@@ -5,7 +5,7 @@
 #include "core/session/session.h"
 #include "directory/entry_addresses.h"
 #include "directory/links/link_record.h"
-#include "directory/private/private_directory.h"
+#include "directory/private/private_routes.h"
 #include "ko/recipients.h"
 #include "messages/recipients/addressing.h"
 #include "messages/recipients/recipient_entry_list.h"
@@ -35,10 +35,20 @@ ApiError PassOverMemberTrouble(ApiError error) {
   return is_of_member ? ApiError::kOk : error;
 }
 
+// The public entry to which a private one leads, if there is one; else the entry itself.
+ApiResult<DirectoryRecord> EntryAddressedBy(const Session& session, const DirectoryRecord& member) {
+  if (member.is_public()) return member;
+  KO_ASSIGN_OR_RETURN(const PrivateRoute route, ResolveChain(session, member));
+  if (route.public_entry == 0) return member;
+  return DirectoryRecord::Read(session.GetPostOfficeHandle(), {kDirectoryFile, route.public_entry});
+}
+
 // An alias that ends at no user would be answered like a full header.
 ApiError StandOnReachable(List& directory, const DirectoryRecord& member) {
-  if (member.is_alias()) {
-    KO_ASSIGN_OR_RETURN(const RecordId user, AliasTarget(directory.GetSession(), member));
+  const Session& session = directory.GetSession();
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord addressed, EntryAddressedBy(session, member));
+  if (addressed.is_alias()) {
+    KO_ASSIGN_OR_RETURN(const RecordId user, AliasTarget(session, addressed));
     if (user == 0) return ApiError::kUndeliverable;
   }
   return directory.GoTo(member.id()).status();

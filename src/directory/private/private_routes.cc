@@ -16,13 +16,13 @@ ApiResult<DirectoryRecord> FollowPrivateChain(DirectoryRecord entry,
   std::set<RecordId> met;
   while (entry.public_entry == 0 && entry.*next != 0 && entry.*next != entry.id()) {
     if (!met.insert(entry.id()).second) return ApiError::kLoop;
-    KO_ASSIGN_OR_RETURN(const RecordCursor record, OpenRecord(entry.record.file(), entry.*next));
-    KO_ASSIGN_OR_RETURN(entry, DirectoryRecord::From(record));
+    KO_ASSIGN_OR_RETURN(entry, entry.Neighbour(entry.*next));
   }
   return entry;
 }
 
-ApiError RelocateWithAliases(DirectoryChange& change, RecordId entry, RecordId location) {
+// Its aliases go with it.
+ApiError RelocatePrivateEntry(DirectoryChange& change, RecordId entry, RecordId location) {
   std::set<RecordId> met;
   for (std::vector<RecordId> waiting = {entry}; !waiting.empty();) {
     KO_ASSIGN_OR_RETURN(DirectoryRecord moved, change.OpenEntry(waiting.back()));
@@ -73,13 +73,13 @@ ApiError Reroute(DirectoryChange& change, RecordId entry, RecordId target) {
         CheckNotAncestor(change.store(), moved.record.reference(), target, FieldTag::kAddressLink));
     KO_RETURN_IF_ERROR(SetAddressLink(change, moved, target));
     if (moved.location == through.location) return ApiError::kOk;
-    return RelocateWithAliases(change, entry, through.location);
+    return RelocatePrivateEntry(change, entry, through.location);
   }
   if (through.kind != EntryKind::kPostOffice || !(is_user || moved.kind == through.kind)) {
     return ApiError::kMissingArgument;
   }
   if (moved.is_alias()) KO_RETURN_IF_ERROR(SetAddressLink(change, moved, 0));
-  return RelocateWithAliases(change, entry, target);
+  return RelocatePrivateEntry(change, entry, target);
 }
 
 }  // namespace ko

@@ -4,6 +4,7 @@
 
 #include "core/session/session.h"
 #include "directory/entries/entry_creation.h"
+#include "directory/entries/entry_routing.h"
 #include "directory/entries/private_copies.h"
 #include "directory/links/link_changes.h"
 #include "directory/private/private_directory.h"
@@ -48,10 +49,10 @@ ApiError CopySettings(const RecordCursor& from, RecordCursor& to) {
 // Without one, anybody could log in as the post office.
 Status InheritPassword(PostOffice& post_office, PostOfficeHandle& store, StoreFileId from,
                        StoreFileId to) {
-  KO_ASSIGN_OR_RETURN(const auto heir, StoreFileReference::Open(store, to));
+  KO_ASSIGN_OR_RETURN(const auto heir, StoreFileReference::OpenUpToDate(store, to));
   KO_ASSIGN_OR_RETURN(const Password present, ReadStoredPassword(post_office, to));
   if (!present.empty()) return Status::kOk;
-  KO_ASSIGN_OR_RETURN(const auto giver, StoreFileReference::Open(store, from));
+  KO_ASSIGN_OR_RETURN(const auto giver, StoreFileReference::OpenUpToDate(store, from));
   KO_ASSIGN_OR_RETURN(const Password password, ReadStoredPassword(post_office, from));
   return SetPassword(post_office, to, password, {});
 }
@@ -74,14 +75,15 @@ ApiError MakeOwnEntry(DirectoryChange& change, RecordId entry) {
   KO_RETURN_IF_ERROR(SetLocation(change, own, 0));
   KO_RETURN_IF_ERROR(CopySettings(former.record, own.record));
   if (own.mailbox.is_null()) KO_RETURN_IF_ERROR(change.GiveMailbox(own));
-  KO_RETURN_IF_ERROR(
-      InheritPassword(session.GetPostOffice(), change.store(), former.mailbox, own.mailbox));
 
   KO_ASSIGN_OR_RETURN(const uint32_t active_users, CountActiveUsersAt(change, entry));
   KO_ASSIGN_OR_RETURN(RecordCursor facts, OpenRecord(change.store(), kPostOfficeRecord));
   KO_RETURN_IF_ERROR(
       facts.SetAll({{FieldTag::kOwnEntry, entry}, {FieldTag::kActiveUserCount, active_users}}));
-  return MapStatusToApiError(facts.Commit());
+  KO_RETURN_IF_ERROR(facts.Commit());
+  // Last, because any other post office's password would be copied as a call password.
+  return MapStatusToApiError(
+      InheritPassword(session.GetPostOffice(), change.store(), former.mailbox, own.mailbox));
 }
 
 // The user's private entry of that name, if he has one, becomes a copy of the own entry.
@@ -90,8 +92,9 @@ ApiError TiePrivateEntry(Session& session, RecordId private_entry, RecordId own)
   return ChangeDirectory(
       session, session.MailboxFileId(), [&](DirectoryChange& change) -> ApiError {
         KO_ASSIGN_OR_RETURN(DirectoryRecord entry, change.OpenEntry(private_entry));
-        if (entry.public_entry == 0)
+        if (entry.public_entry == 0) {
           KO_RETURN_IF_ERROR(entry.record.Set(FieldTag::kPublicEntry, own));
+        }
         return SetLocation(change, entry, 0);
       });
 }
@@ -115,6 +118,9 @@ ApiError RenamePostOffice(Session& session, std::string_view name) {
     KO_ASSIGN_OR_RETURN(
         own, AddDirectoryEntry(change, {.kind = EntryKind::kPostOffice, .name = stored}));
   }
+  // In the same change, so that no failure leaves the user behind at what is now another post
+  // office.
+  KO_RETURN_IF_ERROR(MoveEntryToPostOffice(change, session.UserEntryId(), own, OldMailbox::kKeep));
   KO_RETURN_IF_ERROR(MakeOwnEntry(change, own));
   KO_RETURN_IF_ERROR(AddLink(change, {LinkKind::kPrivateCopy, session.UserEntryId(), own}));
   change.AfterCommit([&] { return session.OwnEntryChanged(); });

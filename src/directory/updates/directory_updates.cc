@@ -17,9 +17,7 @@ namespace {
 constexpr uint32_t kReplicatedPropFlag = 0x1;
 
 ApiResult<DirectoryRecord> ReadPublicEntry(const Session& session, RecordId entry) {
-  KO_ASSIGN_OR_RETURN(const RecordCursor record,
-                      OpenRecord(session.GetPostOfficeHandle(), {kDirectoryFile, entry}));
-  return DirectoryRecord::From(record);
+  return DirectoryRecord::Read(session.GetPostOfficeHandle(), {kDirectoryFile, entry});
 }
 
 ApiResult<bool> IsSettingOn(Session& session, AttributeId setting) {

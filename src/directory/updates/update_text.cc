@@ -56,7 +56,8 @@ ApiResult<std::string> UnicodeLines(const RecordCursor& entry, bool changed) {
   for (const auto& [label, tag] : kUnicodeLines) {
     KO_ASSIGN_OR_RETURN(const auto present, IfPresent(entry.Entry(tag)));
     if (present) {
-      KO_ASSIGN_OR_RETURN(const std::string text, ReadTextField(entry, tag));
+      KO_ASSIGN_OR_RETURN(const std::string parts, ReadTextField(entry, tag));
+      const std::string text = JoinNamePartsLastFirst(parts, kCodePageUtf16);
       const std::string cut = WithTerminator(text.substr(0, kMostUnicodeBytes), kCodePageUtf16);
       lines += UpdateLine(label, "0x" + BytesToHexText(AsBytes(cut)));
     } else if (changed) {

@@ -49,11 +49,6 @@ ApiError WriteArchivedMessage(const RecordBuffer& record, const MessageSource& s
 
 // Out of the archive.
 
-bool LocatesData(FieldType type) {
-  return type == FieldType::kItemEntry || type == FieldType::kHiddenItemEntry ||
-         type == FieldType::kEnclosure;
-}
-
 ApiResult<RecordBuffer> RecordToFile(MessageHeader& header) {
   KO_ASSIGN_OR_RETURN(RecordBuffer record, header.ReadAsStored());
   for (const TaggedField& field : record.fields()) {
@@ -142,8 +137,9 @@ ApiError FileFromArchive(Message& list, Message& destination) {
   entry.unique_id = stored.unique_id();
 
   Filing filing = {.error = WriteRestoredText(stored, record.fixed(), *header->source(), report)};
-  if (IsOk(filing.error))
+  if (IsOk(filing.error)) {
     filing = AddMessageEntry(session, owner, destination.GetFolderId(), entry);
+  }
   if (!filing.may_be_on_disk) {
     stored.GiveUp(owner);
     return filing.error;

@@ -15,6 +15,7 @@
 #include "messages/filing/message_key.h"
 #include "messages/filing/read_marks.h"
 #include "messages/filing/stored_entry.h"
+#include "messages/folders/folder_attributes.h"
 
 namespace ko {
 namespace {
@@ -33,8 +34,7 @@ bool IsOnBoard(const Message& message) {
 ApiError CheckMayCopyRemotely(Message& message, const Session& target, FilingMode mode) {
   if (&target == &message.GetSession()) return ApiError::kFailed;
   if (target.UserEntryId() == 0) return ApiError::kNotPermitted;
-  const ObjectType kind = message.folder().container_kind;
-  if (kind == KO_OBJECT_FOLDERS || kind == KO_OBJECT_FOLDER_SUMMARY) return ApiError::kOk;
+  if (ListsFolders(message.folder().container_kind)) return ApiError::kOk;
   if (!IsOnBoard(message) || !target.IsMobileSession()) return ApiError::kNotPermitted;
   const bool asks_first = mode == FilingMode::kMove && !message.GetSession().IsMobileSession();
   return asks_first ? CheckMayMove(message) : ApiError::kOk;

@@ -14,8 +14,6 @@
 namespace ko {
 namespace {
 
-constexpr uint32_t kCopyMessagesMode = 0;
-
 struct FolderPair {
   RecordId original;
   RecordId copy;
@@ -35,7 +33,7 @@ ApiError MoveAllMessages(Message& from, Message& to) {
 ApiError FillCopy(Session& session, FolderPair folders, uint32_t mode) {
   KO_ASSIGN_OR_RETURN(const auto from, Message::OpenFolder(session, folders.original));
   KO_ASSIGN_OR_RETURN(const auto to, Message::OpenFolder(session, folders.copy));
-  if (mode != kCopyMessagesMode) return MoveAllMessages(*from, *to);
+  if (mode != KO_POSITION_COPY) return MoveAllMessages(*from, *to);
   return from->ForEachItem([&] { return to->Create({.source = from.get()}); });
 }
 

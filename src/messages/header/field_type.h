@@ -108,6 +108,18 @@ inline constexpr TypeSet kUnmarkedTypes = FieldType::kTo | FieldType::kCc | Fiel
 inline constexpr TypeSet kMarkedTypes =
     FieldType::kToMarked | FieldType::kCcMarked | FieldType::kBlindMarked;
 
+// Hidden or not.
+constexpr bool IsItemTitle(FieldType type) {
+  return type == FieldType::kItemTitle || type == FieldType::kHiddenItemTitle;
+}
+constexpr bool IsItemEntry(FieldType type) {
+  return type == FieldType::kItemEntry || type == FieldType::kHiddenItemEntry;
+}
+// Whether the field says where other bytes of the message lie.
+constexpr bool LocatesData(FieldType type) {
+  return IsItemEntry(type) || type == FieldType::kEnclosure;
+}
+
 // Markers may stand anywhere among the locations and the comment that follow a name.
 constexpr bool IsGroupMarker(FieldType type) {
   return type == FieldType::kHidden || type == FieldType::kPendingMarker ||

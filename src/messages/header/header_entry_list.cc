@@ -19,17 +19,8 @@ HeaderEntryList::HeaderEntryList(std::shared_ptr<MessageHeader> header, ObjectTy
                                  TypeSet mask)
     : List(header->session(), type), header_(std::move(header)), mask_(mask) {}
 
-ApiResult<std::unique_ptr<HeaderEntryList>> HeaderEntryList::Open(
-    std::shared_ptr<MessageHeader> header, TypeSet mask) {
-  std::unique_ptr<HeaderEntryList> list(
-      new HeaderEntryList(std::move(header), KO_OBJECT_OTHER, mask));
-  KO_RETURN_IF_ERROR(list->Init());
-  return list;
-}
-
-ApiError HeaderEntryList::Reset(TypeSet mask) {
-  KO_ASSIGN_OR_RETURN(record_, header_->RecordWith(mask));
-  mask_ = mask;
+ApiError HeaderEntryList::Init() {
+  KO_ASSIGN_OR_RETURN(record_, header_->RecordWith(mask_));
   return First().status();
 }
 
@@ -99,10 +90,6 @@ std::optional<AttributeValue> HeaderEntryList::ValueWhenAbsent(AttributeId id) c
 
 ValueType HeaderEntryList::ValueTypeOf(AttributeId id) const { return HeaderValueType(id); }
 
-ApiResult<std::string> HeaderEntryList::GetTextInCodePage(AttributeId id, uint16_t code_page) {
-  return GetSession().GetAttributeInCodePage(*this, GetCodePage(), id, code_page);
-}
-
 ApiError HeaderEntryList::SetAttribute(AttributeId id, const AttributeInput& value) {
   return id == KO_ATTR_ENTRY_TYPE ? SetEntryType(value.Number()) : ApiError::kFailed;
 }
@@ -124,12 +111,6 @@ ApiError HeaderEntryList::SetEntryType(uint32_t type_set) {
 
 ApiError HeaderEntryList::ChangeEntryKind(FieldId /*entry*/, FieldType /*new_type*/) {
   return ApiError::kFailed;
-}
-
-ApiError HeaderEntryList::Create(const NewItem& item) {
-  KO_ASSIGN_OR_RETURN(const FieldType type, FieldTypeOfSet(item.position));
-  KO_ASSIGN_OR_RETURN(RecordBuffer* const record, header_->Record());
-  return AppendText(GetSession(), *record, type, item.name, Text().CallerCodePage()).status();
 }
 
 ApiError HeaderEntryList::Destroy() {

@@ -14,14 +14,8 @@ namespace ko {
 // No list shows a hidden field.
 class HeaderEntryList : public List, public HeaderHolder {
  public:
-  // Stands on the first entry. Fails when the header does not load.
-  static ApiResult<std::unique_ptr<HeaderEntryList>> Open(std::shared_ptr<MessageHeader> header,
-                                                          TypeSet mask);
-
   ApiResult<ItemId> Move(Movement movement) override;
   ApiResult<uint32_t> Count() override;
-  // Lists other types from now on, and goes to the first entry.
-  ApiError Reset(TypeSet mask);
 
   ApiResult<AttributeValue> GetAttribute(AttributeId id) override;
   ApiError SetAttribute(AttributeId id, const AttributeInput& value) override;
@@ -29,10 +23,7 @@ class HeaderEntryList : public List, public HeaderHolder {
   std::optional<AttributeValue> ValueWhenAbsent(AttributeId id) const override;
   ValueType ValueTypeOf(AttributeId id) const override;
   uint16_t GetCodePage() override { return Text().CodePage(); }
-  ApiResult<std::string> GetTextInCodePage(AttributeId id, uint16_t code_page);
 
-  // Appends a field with the item's name as its text and its position as its type set.
-  ApiError Create(const NewItem& item) override;
   // Goes to the first entry afterwards.
   ApiError Destroy() override;
 
@@ -54,7 +45,7 @@ class HeaderEntryList : public List, public HeaderHolder {
   HeaderEntryList(std::shared_ptr<MessageHeader> header, ObjectType type, TypeSet mask);
   const std::shared_ptr<MessageHeader>& shared_header() const { return header_; }
   // Loads the header and goes to the first entry. A derived class calls it from its static `Open`.
-  ApiError Init() { return Reset(mask_); }
+  ApiError Init();
 
   // The entries are those of the `Candidates` that pass `IsEntry`.
   virtual FieldSpan Candidates() const { return record().fields(); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ko/item_attributes.h"
 #include "messages/header/tagged_field.h"
 
 namespace ko {
@@ -13,11 +14,11 @@ inline constexpr size_t kItemEntrySize = 18;
 
 enum class ItemClass : uint16_t {
   kNone = 0,
-  kText = 1,
-  kPageImage = 2,
-  kFile = 3,
-  kFaxImage = 4,
-  kFormat32 = 5,
+  kText = KO_CLASS_TEXT,
+  kPageImage = KO_CLASS_PAGE_IMAGE,
+  kFile = KO_CLASS_FILE,
+  kFaxImage = KO_CLASS_FAX,
+  kFormat32 = KO_CLASS_FORMAT_32,
 };
 
 struct ItemEntry {

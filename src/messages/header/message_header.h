@@ -16,16 +16,13 @@
 
 namespace ko {
 
-class FolderRefList;
 class ItemFileSet;
 class RecipientList;
 
 // Where the message was listed.
 struct HeaderContext {
-  ObjectType list_type = KO_OBJECT_MESSAGE;
-  RecordId message = 0;  // its entry
-  RecordId folder = 0;
-  RecordId owner = 0;  // the directory entry whose mailbox holds the folder
+  RecordId entry = 0;
+  RecordId owner = 0;  // the directory entry whose mailbox holds it
 };
 
 class MessageHeader {
@@ -93,8 +90,6 @@ class MessageHeader {
 
   // Where the message is to be delivered. A stored message starts with nowhere.
   RecipientList& DeliveryList();
-  // The stored messages whose item data this one shares; null until there is one.
-  std::shared_ptr<FolderRefList>& folder_refs() { return folder_refs_; }
   // The work files of its items; null until there is one.
   std::shared_ptr<ItemFileSet>& item_files() { return item_files_; }
 
@@ -123,7 +118,6 @@ class MessageHeader {
   HeaderContext context_;
   std::shared_ptr<MessageHeader> original_;
   std::unique_ptr<RecipientList> delivery_list_;
-  std::shared_ptr<FolderRefList> folder_refs_;
   std::shared_ptr<ItemFileSet> item_files_;
 };
 

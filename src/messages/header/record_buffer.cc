@@ -34,7 +34,7 @@ FieldSpan LeadingRun(FieldSpan fields, Belongs belongs) {
 bool IsWellFormedField(FieldType type, size_t size) {
   const auto code = static_cast<uint32_t>(type);
   if (code == 0 || code > kHighestFieldType || size > kMaxFieldDataSize) return false;
-  return FixedDataSize(type) != kItemEntrySize || size == kItemEntrySize;
+  return !LocatesData(type) || size == kItemEntrySize;
 }
 
 }  // namespace
@@ -69,14 +69,6 @@ const TaggedField* RecordBuffer::FindLastField(TypeSet types) const {
 uint32_t RecordBuffer::Number(FieldType type) const {
   const TaggedField* field = FindField(type);
   return field != nullptr ? field->Number() : 0;
-}
-
-const TaggedField* RecordBuffer::ItemEntryAt(size_t index) const {
-  if (index >= fixed_.item_entry_count) return nullptr;
-  for (const TaggedField& field : fields_) {
-    if (field.type == FieldType::kItemEntry && index-- == 0) return &field;
-  }
-  return nullptr;
 }
 
 FieldSpan RecordBuffer::FieldsAfter(FieldId field) const {

@@ -41,8 +41,6 @@ class RecordBuffer {
   const TaggedField* FindLastField(TypeSet types) const;
   // The number in the first such field, or 0.
   uint32_t Number(FieldType type) const;
-  // The field of representation `index`, of the fixed part's `item_entry_count`.
-  const TaggedField* ItemEntryAt(size_t index) const;
 
   FieldSpan FieldsAfter(FieldId field) const;
   // The place for what is to go directly behind the field.

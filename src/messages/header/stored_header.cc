@@ -16,7 +16,7 @@ ApiError ReadFieldRun(const RunReader& read, uint32_t offset, size_t size, Recor
 
 bool HasCountedItemEntries(const RecordBuffer& record) {
   return std::ranges::count_if(record.fields(), [](const TaggedField& field) {
-           return field.type == FieldType::kItemEntry || field.type == FieldType::kHiddenItemEntry;
+           return IsItemEntry(field.type);
          }) >= record.fixed().item_entry_count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ko/session_attributes.h"
 #include "messages/header/item_entry.h"
 
 namespace ko {
@@ -13,7 +14,6 @@ uint32_t TaggedField::Number() const {
 }
 
 std::optional<size_t> FixedDataSize(FieldType type) {
-  constexpr size_t kSenderProgramSize = 12;
   switch (type) {
     case FieldType::kReceiptRequested:
     case FieldType::kFlag1:
@@ -40,7 +40,7 @@ std::optional<size_t> FixedDataSize(FieldType type) {
     case FieldType::kMessageId:
       return 2 * sizeof(uint32_t);
     case FieldType::kSenderProgram:
-      return kSenderProgramSize;
+      return sizeof(KoSenderBlock);
     case FieldType::kItemEntry:
     case FieldType::kHiddenItemEntry:
     case FieldType::kEnclosure:

@@ -74,7 +74,7 @@ ApiResult<std::string> SubFieldData(const HeaderText& text, FieldType type,
 }  // namespace
 
 ItemEntryList::ItemEntryList(std::shared_ptr<MessageHeader> header)
-    : HeaderEntryList(std::move(header), KO_OBJECT_ITEM_ENTRIES, TypeSet(KO_ATTR_ITEM_TITLE)) {}
+    : HeaderEntryList(std::move(header), KO_OBJECT_ITEMS, TypeSet(KO_ATTR_ITEM_TITLE)) {}
 
 ApiResult<std::unique_ptr<ItemEntryList>> ItemEntryList::Open(
     std::shared_ptr<MessageHeader> header) {

@@ -2,9 +2,11 @@
 
 #include <utility>
 
-#include "messages/folder_ref_list.h"
+#include "core/lists/record_fields.h"
+#include "core/session/session.h"
 #include "messages/items/item_data.h"
 #include "messages/items/item_file.h"
+#include "store/records/store_file_reference.h"
 
 namespace ko {
 namespace {
@@ -17,14 +19,28 @@ uint16_t NextItemFileNumber(MessageHeader& header, HeaderFixedPart& fixed) {
   return fixed.last_item_file_number;
 }
 
+// Answers -1 unless the message is still in the folder, or on the board, where it was listed.
+ApiError CheckStillListed(MessageHeader& header) {
+  const HeaderContext& listed = header.context();
+  if (listed.owner == 0 || listed.entry == 0) return ApiError::kFailed;
+  PostOfficeHandle& post_office = header.session().GetPostOfficeHandle();
+  KO_ASSIGN_OR_RETURN(
+      const uint32_t mailbox_id,
+      ReadRecordNumber(post_office, {kDirectoryFile, listed.owner}, FieldTag::kMailbox));
+  KO_ASSIGN_OR_RETURN(const auto mailbox,
+                      StoreFileReference::Open(post_office, StoreFileId(mailbox_id)));
+  KO_ASSIGN_OR_RETURN(const auto entry, OpenRecord(post_office, {mailbox.id(), listed.entry}));
+  return entry.is_deleted() ? ApiError::kFailed : ApiError::kOk;
+}
+
 // A position in a new header is one in the text of its original. That of another session is not
 // relied on, since it may be in another post office, and the session may end before the send.
-bool TryToShareItemData(MessageHeader& header, MessageHeader& source, const ItemEntry& entry) {
+bool CanShareItemData(MessageHeader& header, MessageHeader& source, const ItemEntry& entry) {
   const std::shared_ptr<MessageHeader>& original = header.OriginalHeader();
   return original != nullptr && &source.session() == &header.session() &&
          IsSameMessage(source, *original) &&
          IsOk(source.CheckDataRange(entry.position, entry.size)) &&
-         source.source()->IsMessageTextStream() && IsOk(FolderRefList::Of(header).Create(source));
+         source.source()->IsMessageTextStream() && IsOk(CheckStillListed(source));
 }
 
 ApiError CopyToItemFile(MessageHeader& source, const ItemEntry& entry, MessageHeader& header,
@@ -91,7 +107,7 @@ ApiError ItemList::CreateCopy(MessageHeader& source, const ItemEntry& entry, Sha
                               Handle* context) {
   return ChangeItems(*header_, [&](RecordBuffer& /*record*/) -> ApiError {
     KO_ASSIGN_OR_RETURN(const Representation copy, Create(entry));
-    const bool shared = sharing == Sharing::kAllowed && TryToShareItemData(*header_, source, entry);
+    const bool shared = sharing == Sharing::kAllowed && CanShareItemData(*header_, source, entry);
     if (!shared) {
       KO_RETURN_IF_ERROR(CopyToItemFile(source, entry, *header_, copy.entry.file_number, context));
     }
@@ -124,7 +140,7 @@ std::optional<uint16_t> ItemIndexOf(const RecordBuffer& record, FieldId title) {
   uint16_t index = 0;
   for (const TaggedField& field : record.fields()) {
     if (field.id == title) return index;
-    if (field.type == FieldType::kItemTitle || field.type == FieldType::kHiddenItemTitle) ++index;
+    if (IsItemTitle(field.type)) ++index;
   }
   return std::nullopt;
 }

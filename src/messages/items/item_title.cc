@@ -16,10 +16,7 @@ ApiResult<std::string> TitleData(const Session& session, const RecordBuffer& rec
 const TaggedField* FindSubField(const RecordBuffer& record, FieldId title, FieldType type) {
   for (const TaggedField& field : record.FieldsAfter(title)) {
     if (field.type == type) return &field;
-    if (field.type == FieldType::kItemTitle || field.type == FieldType::kHiddenItemTitle ||
-        field.type == FieldType::kSender) {
-      break;
-    }
+    if (IsItemTitle(field.type) || field.type == FieldType::kSender) break;
   }
   return nullptr;
 }

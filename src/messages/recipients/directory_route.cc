@@ -52,7 +52,7 @@ RecordId HomePostOffice(const Session& session) {
 }
 
 ApiResult<std::string> HomePostOfficeName(Session& session) {
-  if (!session.IsMobileSession()) return session.PostOfficeName();
+  if (!session.IsMobileSession() || !session.IsLoggedIn()) return session.PostOfficeName();
   return session.GetText(KO_ATTR_USER_POST_OFFICE);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/session/session.h"
 #include "ko/directory_attributes.h"
+#include "ko/directory_calls.h"
 #include "ko/message_attributes.h"
 #include "messages/recipients/addressing.h"
 #include "messages/recipients/entry_writer.h"
@@ -17,7 +18,7 @@ namespace ko {
 namespace {
 
 // The only kind of entry that a mobile post office addresses from its own directory.
-constexpr uint32_t kMobileNeighbourLetter = 'R';
+constexpr uint32_t kMobileNeighbourLetter = KO_LETTER_UNCOUNTED_USER;
 
 // The locations of a name, and how far along them this post office can send.
 struct KnownRoute {

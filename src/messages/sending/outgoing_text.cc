@@ -28,7 +28,7 @@ void HideFormat32Items(RecordBuffer& record) {
   std::vector<FieldId> titles;
   std::vector<FieldId> entries;
   for (const TaggedField& field : record.fields()) {
-    if (field.type == FieldType::kItemTitle || field.type == FieldType::kHiddenItemTitle) {
+    if (IsItemTitle(field.type)) {
       titles.push_back(field.id);
     } else if (field.type == FieldType::kItemEntry) {
       entries.push_back(field.id);
@@ -52,11 +52,8 @@ void HideFormat32Items(RecordBuffer& record) {
 OutgoingText::OutgoingText(std::shared_ptr<MessageHeader> header, RecordBuffer record)
     : header_(std::move(header)), record_(std::move(record)) {
   for (const TaggedField& field : record_.fields()) {
-    const bool is_enclosure = field.type == FieldType::kEnclosure;
-    if (is_enclosure || field.type == FieldType::kItemEntry ||
-        field.type == FieldType::kHiddenItemEntry) {
-      pieces_.push_back({field.id, is_enclosure, ItemEntry::Parse(field)});
-    }
+    if (!LocatesData(field.type)) continue;
+    pieces_.push_back({field.id, field.type == FieldType::kEnclosure, ItemEntry::Parse(field)});
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "ko/message_attributes.h"
 #include "ko/recipients.h"
+#include "messages/folders/folder_attributes.h"
 #include "messages/header/header_text.h"
 #include "messages/message.h"
 #include "messages/sending/sender_check.h"
@@ -91,9 +92,9 @@ ApiError SubmitWithSenderCopy(Message& message, DeliveryNodes nodes, uint32_t mo
 }
 
 ApiResult<RecordId> CurrentOwnFolder(const Session& session, const List& folders) {
-  const bool lists_folders =
-      folders.GetType() == KO_OBJECT_FOLDERS || folders.GetType() == KO_OBJECT_FOLDER_SUMMARY;
-  if (!lists_folders || folders.RecordClass() != session.MailboxFileId()) return ApiError::kFailed;
+  if (!ListsFolders(folders.GetType()) || folders.RecordClass() != session.MailboxFileId()) {
+    return ApiError::kFailed;
+  }
   return folders.Current();
 }
 

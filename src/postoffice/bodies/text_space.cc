@@ -6,6 +6,7 @@
 
 #include "postoffice/post_office.h"
 #include "store/pages/page_layout.h"
+#include "store/records/containers.h"
 #include "store/records/record_calls.h"
 #include "store/records/store_change.h"
 
@@ -32,12 +33,27 @@ struct FreeExtent {
   TextRange range;
 };
 
-// The extent that a search of one of the two extent indexes has found, if it found one.
+// A client that died within a commit can leave a key without its extent, or an extent without its
+// keys. Such a range may be in use, and its record cannot be changed.
+Result<bool> IsInBothIndexes(PostOfficeHandle& store, const RecordCursor& extent) {
+  if (extent.is_deleted()) return false;
+  for (const RecordId index : {kExtentsByOffset, kExtentsByLength}) {
+    KO_ASSIGN_OR_RETURN(IndexHandle keys, OpenIndex(store, {kMessageIndexFile, index}));
+    const Status sought = keys.SeekRecordKey(extent.id());
+    if (sought == Status::kKeyNotFound) return false;
+    KO_RETURN_IF_ERROR(sought);
+  }
+  return true;
+}
+
+// The extent that a search of one of the two extent indexes has found, if it found a sound one.
 Result<std::optional<FreeExtent>> OpenExtent(PostOfficeHandle& store,
                                              Result<RecordReference> search) {
   KO_ASSIGN_OR_RETURN(const std::optional<RecordReference> found, IfFound(search));
   if (!found) return std::nullopt;
   KO_ASSIGN_OR_RETURN(const auto record, OpenRecord(store, *found));
+  KO_ASSIGN_OR_RETURN(const bool sound, IsInBothIndexes(store, record));
+  if (!sound) return std::nullopt;
   KO_ASSIGN_OR_RETURN(const uint32_t offset, record.Number(FieldTag::kExtentOffset));
   KO_ASSIGN_OR_RETURN(const uint32_t length, record.Number(FieldTag::kExtentLength));
   return FreeExtent{record, {offset, length}};
@@ -46,6 +62,18 @@ Result<std::optional<FreeExtent>> OpenExtent(PostOfficeHandle& store,
 // Both extent indexes have the text file as their first part, and a number as their second.
 SearchKeys ExtentTerms(StoreFileId text_file, MatchMode mode, uint32_t number) {
   return {SearchKey::Number(0, text_file.value()), SearchKey::Number(1, number, mode)};
+}
+
+// The shortest sound extent that is long enough.
+Result<std::optional<FreeExtent>> FindBestFit(PostOfficeHandle& store, IndexHandle& by_length,
+                                              uint32_t length) {
+  Result<RecordReference> key =
+      by_length.FindKey(ExtentTerms(kMessageTextFile, MatchMode::kAtOrAbove, length));
+  for (; key.status() != Status::kKeyNotFound; key = by_length.NextKey()) {
+    KO_ASSIGN_OR_RETURN(auto extent, OpenExtent(store, key));
+    if (extent && extent->range.length >= length) return extent;
+  }
+  return std::nullopt;
 }
 
 // Keeps the count of extents and of free bytes in step with the extent records.
@@ -77,6 +105,13 @@ class ExtentBook {
     return extent.record.Delete();
   }
 
+  // For an extent whose range passes to another extent or to the end. It is gone from the disk
+  // first, so that a crash in between strands the range and cannot offer it twice.
+  Status Absorb(FreeExtent& extent) {
+    KO_RETURN_IF_ERROR(Remove(extent));
+    return FlushStoreFile(store_, kMessageIndexFile);
+  }
+
  private:
   PostOfficeHandle& store_;
   TextSpaceTotals& totals_;
@@ -85,7 +120,7 @@ class ExtentBook {
 Result<TextRange> TakeFromExtent(PostOfficeHandle& store, TextSpaceTotals& totals,
                                  FreeExtent& extent, uint32_t length) {
   const TextRange whole = extent.range;
-  if (whole.length < length || whole.end() > totals.end) return Status::kBadFreeRange;
+  if (whole.end() > totals.end) return Status::kBadFreeRange;
   ExtentBook book(store, totals);
   KO_RETURN_IF_ERROR(whole.length == length
                          ? book.Remove(extent)
@@ -129,12 +164,12 @@ Status MergeFreedRange(PostOfficeHandle& store, TextSpaceTotals& totals, StoreFi
   ExtentBook book(store, totals);
   if (end == totals.end) {
     totals.end = start;
-    if (after) KO_RETURN_IF_ERROR(book.Remove(*after));
-    return before ? book.Remove(*before) : Status::kOk;
+    if (after) KO_RETURN_IF_ERROR(book.Absorb(*after));
+    return before ? book.Absorb(*before) : Status::kOk;
   }
   const TextRange merged{start, static_cast<uint32_t>(end - start)};
   if (!before) return after ? book.Resize(*after, merged) : book.Add(text_file, merged);
-  if (after) KO_RETURN_IF_ERROR(book.Remove(*after));
+  if (after) KO_RETURN_IF_ERROR(book.Absorb(*after));
   return book.Resize(*before, merged);
 }
 
@@ -156,9 +191,7 @@ Result<TextRange> AllocateTextSpace(PostOffice& post_office, uint32_t length, Ra
   KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(store, kMessageIndexFile));
   KO_ASSIGN_OR_RETURN(TextSpaceTotals totals, ReadTextSpaceTotals(post_office));
 
-  const SearchKeys large_enough = ExtentTerms(kMessageTextFile, MatchMode::kAtOrAbove, length);
-  KO_ASSIGN_OR_RETURN(auto best_fit,
-                      OpenExtent(store, indexes->extents_by_length.FindKey(large_enough)));
+  KO_ASSIGN_OR_RETURN(auto best_fit, FindBestFit(store, indexes->extents_by_length, length));
   KO_ASSIGN_OR_RETURN(const TextRange range, best_fit
                                                  ? TakeFromExtent(store, totals, *best_fit, length)
                                                  : TakeFromEnd(totals, length));

@@ -98,8 +98,7 @@ Status WritePassword(PostOffice& post_office, StoreFileId mailbox, const Passwor
 }
 
 Result<uint32_t> StoredPasswordSize(PostOfficeHandle& store, StoreFileId mailbox) {
-  KO_ASSIGN_OR_RETURN(const auto file, StoreFileReference::Open(store, mailbox));
-  KO_RETURN_IF_ERROR(RefreshStoreFile(store, mailbox));
+  KO_ASSIGN_OR_RETURN(const auto file, StoreFileReference::OpenUpToDate(store, mailbox));
   KO_ASSIGN_OR_RETURN(const auto record, OpenRecord(store, {mailbox, kFileRecord}));
   return record.DataSize(FieldTag::kPassword);
 }

@@ -100,7 +100,6 @@ Status SyncAndUnlock(StoreFile& file) {
 
 Status AcquireFileLock(StoreFile& file) {
   if (file.post_office().poisoned()) return Status::kDamaged;
-  file.set_generation_changed(false);
   if (file.is_locked()) {
     file.bracket().Enter();
     return Status::kOk;

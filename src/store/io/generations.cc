@@ -36,7 +36,6 @@ GenerationSearch::GenerationSearch(StoreFile& file, uint8_t end_generation, Open
 bool GenerationSearch::OpenNext() {
   while (remaining_ > 0) {
     --remaining_;
-    if (next_.generation != file_.generation()) file_.set_generation_changed(true);
     const Status status = file_.Open(next_.generation, purpose_);
     next_ = NextGeneration(next_);
     if (file_.is_open()) return true;

@@ -57,10 +57,6 @@ class StoreFile {
   bool is_locked() const { return bracket_.depth() > 0; }
   int lock_count() const { return bracket_.depth(); }
 
-  // Whether the file has left the generation it was asked for. Every lock starts by clearing it.
-  bool generation_changed() const { return generation_changed_; }
-  void set_generation_changed(bool changed) { generation_changed_ = changed; }
-
   FilePages& pages() { return pages_; }
   const FilePages& pages() const { return pages_; }
   FileIndexes& indexes() { return *indexes_; }
@@ -72,7 +68,6 @@ class StoreFile {
   CipherState cipher_;
   int references_ = 1;
   LockBracket bracket_;
-  bool generation_changed_ = false;
   FilePages pages_;
   std::unique_ptr<FileIndexes> indexes_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "platform/clock.h"
 #include "platform/path.h"
@@ -11,6 +10,7 @@
 #include "store/io/lock_stamp.h"
 #include "store/io/statistics.h"
 #include "store/io/store_file.h"
+#include "store/lower_hex_text.h"
 #include "store/post_office_handle.h"
 
 namespace ko {
@@ -26,12 +26,6 @@ constexpr std::array<std::string_view, 17> kTroubleEventNames = {
     "LAP1", "LAP2", "LAP3",    "LAP4",  "LAP5",   "LAP6",      "NAP1", "NAP2"};
 
 enum class TroubleLineForm : uint8_t { kEvent, kStamp };
-
-std::string LoggedOffset(uint32_t offset) {
-  std::array<char, 2 * sizeof offset> digits{};
-  return {digits.data(),
-          std::to_chars(digits.data(), digits.data() + digits.size(), offset, 16).ptr};
-}
 
 std::string_view LoggedFileName(std::string_view path) {
   const std::string_view name = LastName(path);
@@ -50,7 +44,7 @@ std::string ComposeTroubleLine(const PostOfficeHandle& post_office, const LockSt
   line.append(" /A=").append(who.application());
   line.append(" /V=").append(who.version());
   line.append(" /F=").append(LoggedFileName(path));
-  line.append(" /O=").append(LoggedOffset(trouble.offset));
+  line.append(" /O=").append(LowerHexText(trouble.offset));
   line.append(" /P=").append(post_office.name());
   line.append(" /R=").append(std::to_string(trouble.count));
   line.append(form == TroubleLineForm::kStamp ? " /T= " : " /T=");

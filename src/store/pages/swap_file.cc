@@ -1,11 +1,9 @@
 #include "store/pages/swap_file.h"
 
-#include <array>
-#include <charconv>
-
 #include "store/current_time.h"
 #include "store/io/io_paths.h"
 #include "store/io/store_file.h"
+#include "store/lower_hex_text.h"
 #include "store/pages/page_transfer.h"
 #include "store/post_office_handle.h"
 
@@ -14,12 +12,6 @@ namespace {
 
 // Far more than the handles of one machine will ever hold at once.
 constexpr uint32_t kMaxSwapNames = 10000;
-
-std::string SwapFileName(uint32_t number) {
-  std::array<char, 2 * sizeof number> digits{};
-  char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number, 16).ptr;
-  return "QV" + std::string(digits.data(), end) + ".SWP";
-}
 
 const CipherState& SwapCipherFor(const StoreFile& file) {
   const CipherState* post_office_key = file.post_office().GetPostOfficeKey();
@@ -89,7 +81,7 @@ Status SwapFile::OpenSwapFile() {
   const std::string directory = IoTempDir();
   const uint32_t time_of_day = CurrentTime();
   for (uint32_t taken = 0; taken < kMaxSwapNames; ++taken) {
-    path_ = directory + SwapFileName(time_of_day + taken);
+    path_ = directory + "QV" + LowerHexText(time_of_day + taken) + ".SWP";
     Result<IoHandle> created =
         IoCreateFile(path_, kOpenExclusiveReadWrite,
                      {.if_exists = IfExists::kFail, .audience = Audience::kOwnerOnly});

@@ -11,6 +11,13 @@ Result<StoreFileReference> StoreFileReference::Open(PostOfficeHandle& post_offic
   return StoreFileReference(post_office, file);
 }
 
+Result<StoreFileReference> StoreFileReference::OpenUpToDate(PostOfficeHandle& post_office,
+                                                            StoreFileId file) {
+  KO_ASSIGN_OR_RETURN(StoreFileReference opened, Open(post_office, file));
+  KO_RETURN_IF_ERROR(RefreshStoreFile(post_office, file));
+  return opened;
+}
+
 StoreFileReference& StoreFileReference::operator=(StoreFileReference&& other) noexcept {
   StoreFileReference replaced(std::move(other));
   std::swap(post_office_, replaced.post_office_);

@@ -15,6 +15,8 @@ class [[nodiscard]] StoreFileReference {
  public:
   // Opens any store file at its current generation; a user's mailbox without the password.
   static Result<StoreFileReference> Open(PostOfficeHandle& post_office, StoreFileId file);
+  // Also refreshes it, for the handle may have had it open for long.
+  static Result<StoreFileReference> OpenUpToDate(PostOfficeHandle& post_office, StoreFileId file);
 
   StoreFileReference() = default;
   // Takes over a reference that one of the open calls gave.

@@ -144,6 +144,10 @@ TEST_F(ViewTest, FollowsAddedChangedAndDroppedRows) {
 
   ASSERT_OK(view.Refresh());
   EXPECT_THAT(Walk(view), ElementsAre(3, 2, 4, 7, 1, 6));
+
+  ASSERT_OK(view.Create({.position = 2, .name = "left out at first"}));
+  ASSERT_OK(view.SetAttribute(kRankAttribute, 11U));
+  EXPECT_THAT(Walk(view), ElementsAre(8, 3, 2, 4, 7, 1, 6));
 }
 
 TEST_F(ViewTest, NeverDestroysAnItemThatItHides) {

@@ -20,7 +20,8 @@ TEST_F(SessionOpenTest, TheAdministratorComesAndGoesAndLeavesNoTemporaryFile) {
   auto session = Open();
   EXPECT_EQ(session->GetType(), KO_OBJECT_LAN_SESSION);
   EXPECT_EQ(session->PostOfficeName(), kPostOfficeName);
-  EXPECT_THAT(ListDirectory(temp_.path()), ElementsAre(testing::MatchesRegex("[0-9A-F]{8}\\.QVT")));
+  EXPECT_THAT(ListDirectory(temp_.path()), ElementsAre(testing::EndsWith(".QVT")));
+  EXPECT_EQ(ListDirectory(temp_.path())[0].find_first_not_of("0123456789ABCDEF"), 8);
   EXPECT_EQ(session->TempDirectory(),
             WithTrailingSeparator(temp_.PathOf(ListDirectory(temp_.path())[0])));
 

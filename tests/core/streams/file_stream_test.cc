@@ -94,18 +94,24 @@ TEST_F(FileStreamTest, AFullDiskShowsWithTheTrueCountOrAtTheClose) {
   EXPECT_FALSE(stream.is_open());
 }
 
+TEST_F(FileStreamTest, NamesThatDifferInCaseShareAnOpenOnlyWhereTheyAreOneFile) {
+  files_.Write("work", "abcd");
+  files_.Write("WORK", "WXYZ");
+  FileStream lower = Stream();
+  FileStream upper = Stream("WORK");
+  ASSERT_OK(lower.Open(kOpenExclusiveRead));
+  ASSERT_OK(upper.Open(kOpenExclusiveRead));
+  EXPECT_EQ(ReadText(upper, 2), "WX");
+  EXPECT_EQ(ReadText(lower, 2), ListDirectory(files_.path()).size() == 1 ? "YZ" : "ab");
+}
+
 TEST_F(FileStreamTest, StreamsShareAnOpenUntilTheLastOneLeaves) {
   files_.Write("work", "abcdef");
-  files_.Write("WORK", "UVWXYZ");
   FileStream first = Stream();
   ASSERT_OK(first.Open(kOpenExclusiveRead));
   EXPECT_EQ(ReadText(first, 2), "ab");
   EXPECT_EQ(Stream().OpenShared(kOpenSharedRead), PlatformStatus::kSharingViolation);
   {
-    FileStream other_case = Stream("WORK");
-    ASSERT_OK(other_case.Open(kOpenExclusiveRead));
-    EXPECT_EQ(ReadText(other_case, 2), "UV");
-
     FileStream second = Stream();
     ASSERT_OK(second.Open(kOpenExclusiveRead));
     ASSERT_OK(first.Close());

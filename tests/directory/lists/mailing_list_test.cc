@@ -87,6 +87,21 @@ TEST_F(MailingListTest, PersonalListCopiesItsMembersOnceAndPassesOverOneWhoIsGon
   EXPECT_EQ(KoDestroy(ann_.OpenAt(KO_TYPE_PRIVATE_LISTS, "Chess")), KO_OK);
 }
 
+TEST_F(MailingListTest, AliasThatEndsAtNoUserBlocksNoList) {
+  office_.AddEntry("Branch", 'P');
+  office_.AddEntry("Adrift", 'A', "Branch");
+  MakeList(administrator_, KO_TYPE_PUBLIC_LISTS, "Staff", {"Adrift", kBob});
+  KoRefresh(ann_);
+  MakeList(ann_, KO_TYPE_PRIVATE_LISTS, "#1 friends", {"Adrift", kCat});
+
+  const ApiHandle message = Compose(ann_, {.subject = "All"});
+  ASSERT_EQ(AddressList(message, KO_TYPE_PUBLIC_LISTS, "Staff", KO_RECIPIENT_TO), KO_OK);
+  ASSERT_EQ(AddressList(message, KO_TYPE_PRIVATE_LISTS, "#1 friends", KO_RECIPIENT_TO), KO_OK);
+  ASSERT_EQ(KoSend(message), KO_OK);
+  EXPECT_THAT(InboxSubjects(bob_), ElementsAre("All"));
+  EXPECT_THAT(InboxSubjects(cat_), ElementsAre("All"));
+}
+
 TEST_F(MailingListTest, ListThatDoesNotFitTheHeaderAddsNobody) {
   office_.AddEntry("Branch", 'P');
   std::vector<std::string> members = {kBob};

@@ -66,10 +66,10 @@ TEST_F(DirectoryUpdatesTest, EachKindOfChangeHasItsText) {
 
   RequireOk(At("Far, Fay").Set(KO_ATTR_NAME, "Near, Fay"));
   RequireOk(directory_.Set(KO_ATTR_NAME, "Close, Fay"));
-  RequireOk(directory_.Set(KO_ATTR_UNICODE_NAME, u"F\u00e9"));
+  RequireOk(directory_.Set(KO_ATTR_UNICODE_NAME, u"F, \u00e9"));
   EXPECT_THAT(Sent(),
               ElementsAre("Name: Far, Fay\r\nChng: Close, Fay\r\nLocn: R\r\nAddr: Branch desk 4\r\n"
-                          "Cmts: \r\nUName: 0x4600E9000000\r\nUAltName: \r\nUCmts: \r\n"));
+                          "Cmts: \r\nUName: 0x46002C002000E9000000\r\nUAltName: \r\nUCmts: \r\n"));
 
   RequireOk(KoDirChangeAddress(At("Annie"), "Branch", 0));
   EXPECT_THAT(Sent(), ElementsAre("Name: Annie\r\nLocn: L\r\nAddr: Branch\r\nCmts: \r\n"));

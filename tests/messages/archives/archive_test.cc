@@ -176,6 +176,19 @@ TEST_F(ArchiveTest, FailedAppendLeavesTheFileAndTheSourceAsTheyWere) {
   EXPECT_THAT(archive.Texts(KO_ATTR_SUBJECT), ElementsAre("short"));
 }
 
+TEST_F(ArchiveTest, MoveDeletesTheArchivedMessageWhereverTheCallbackLeavesTheSource) {
+  static KoHandle source = nullptr;
+  source = inbox_;
+  KoSetTaskCallBack(bob_, [](KoTaskProgress* /*progress*/) -> uint16_t {
+    KoLast(source);
+    return 0;
+  });
+  const ApiHandle archive = OpenArchive(bob_);
+  ASSERT_EQ(KoMove(archive, inbox_, 0, nullptr), KO_OK);
+  EXPECT_THAT(archive.Texts(KO_ATTR_SUBJECT), ElementsAre("short"));
+  EXPECT_THAT(InboxSubjects(bob_), ElementsAre("long"));
+}
+
 TEST_F(ArchiveTest, AppendsOfSeveralProcessesDoNotMix) {
   Fill({"long"});
   ASSERT_TRUE(RunInChildren(3, [&](int /*child*/) {

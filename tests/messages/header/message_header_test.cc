@@ -170,14 +170,14 @@ TEST_F(StoredHeaderTest, HiddenItemsAreCountedOnceForASessionThatShowsThem) {
   RequireStep(record.InsertFieldAt(record.fields().front().id, kHiddenItemEntry,
                                    ItemEntry{.item_class = ItemClass::kFormat32}.Data()));
   const auto text = Store(record);
-  EXPECT_EQ(RequireStep(Header(*ann_, text)->Record())->ItemEntryAt(0), nullptr);
+  EXPECT_EQ(RequireStep(Header(*ann_, text)->Record())->FindField(kItemEntry), nullptr);
 
   ann_->preferences().hide_format32_items = true;
   const auto header = Header(*ann_, text);
   EXPECT_EQ(RequireStep(header->FixedPart())->item_count, 1);
   const RecordBuffer again = RequireStep(header->ReadAsSeen());
   EXPECT_EQ(again.fixed().item_count, 1);
-  EXPECT_NE(again.ItemEntryAt(0), nullptr);
+  EXPECT_NE(again.FindField(kItemEntry), nullptr);
   EXPECT_NE(again.FindField(kItemTitle), nullptr);
 }
 
@@ -241,7 +241,7 @@ TEST_F(StoredHeaderTest, AMarkThatCouldHitTheWrongStoredByteIsRefused) {
   ASSERT_OK(list->Match(KO_ATTR_NAME, "Cat", KO_MATCH_EXACT));
   ASSERT_OK(list->Destroy());
   EXPECT_EQ(Retype(*list, "Dan", KO_RECIPIENT_TO_MARKED), ApiError::kFailed);
-  ASSERT_OK(list->HeaderEntryList::Create({.position = KO_RECIPIENT_CC, .name = "Fay"}));
+  ASSERT_OK(RequireStep(header->Record())->AppendField(kCc, TextData(kCc, "Fay")));
   EXPECT_EQ(Retype(*list, "Fay", KO_RECIPIENT_CC_MARKED), ApiError::kFailed);
 
   // A change of the header part moves nothing within the recipient block.

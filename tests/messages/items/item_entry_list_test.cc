@@ -100,7 +100,7 @@ TEST_F(ItemEntryListTest, AFailedCopyLeavesNothingForTheNextItemToInherit) {
   EXPECT_EQ(WorkFiles(), files);
   AddItem("next", KO_FORMAT_FILE, "own");
   EXPECT_EQ(message_.Number(KO_ATTR_ITEM_COUNT), 1U);
-  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORM_COUNT), 1U);
+  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORMAT_COUNT), 1U);
 }
 
 TEST_F(ItemEntryListTest, ItemsBehindAHiddenOneKeepTheirContent) {

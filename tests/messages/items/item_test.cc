@@ -118,15 +118,15 @@ TEST_F(ItemTest, FormatsThatDoNotSuitAreRefusedAndAddNothing) {
     EXPECT_EQ(OpenContent(items_, refused.format, refused.mode).get(), nullptr);
     EXPECT_EQ(KoGetLastError(items_), refused.error) << refused.format;
   }
-  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORM_COUNT), 1U);
+  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORMAT_COUNT), 1U);
 }
 
 TEST_F(ItemTest, RichTextBringsAnEmptyTextAndLayoutOnce) {
   AddItem("rich", KO_FORMAT_RICH_TEXT_1, "{rich}");
-  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORM_COUNT), 3U);
+  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORMAT_COUNT), 3U);
   WriteContent(items_, KO_FORMAT_TEXT, "plain");
   WriteContent(items_, KO_FORMAT_RICH_TEXT_2, "<rich>");
-  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORM_COUNT), 4U);
+  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORMAT_COUNT), 4U);
   const uint16_t parameter = 9;
   EXPECT_EQ(KoItemSetAttribute(OpenContent(items_, KO_FORMAT_RICH_TEXT_2, KO_ITEM_READ_WRITE),
                                KO_ATTR_FORMAT_PARAMETER, &parameter),
@@ -161,7 +161,7 @@ TEST_F(ItemTest, WritingAgainOrTruncatingReplacesTheContent) {
   WriteTo(item, "new");
   ASSERT_EQ(item.Close(), KO_OK);
   EXPECT_EQ(ReadItem(items_, KO_FORMAT_32), "new");
-  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORM_COUNT), 2U);
+  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORMAT_COUNT), 2U);
 }
 
 TEST_F(ItemTest, AnOpenItemStaysWithItsEntryWhileOthersComeAndGo) {
@@ -198,7 +198,7 @@ TEST_F(ItemTest, AWorkFileThatCannotBeCreatedLeavesNoRepresentation) {
   faults_.Inject({.operation = FileOperation::kOpen, .file = ".S0"});
   EXPECT_EQ(OpenContent(items_, KO_FORMAT_TEXT, KO_ITEM_WRITE).get(), nullptr);
   EXPECT_LT(KoGetLastError(items_), 0);
-  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORM_COUNT), 0U);
+  EXPECT_EQ(message_.Number(KO_ATTR_ITEM_FORMAT_COUNT), 0U);
 }
 
 TEST_F(ItemTest, WorkFilesAreNeverSyncedAndGoWithTheMessage) {

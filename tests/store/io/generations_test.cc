@@ -41,9 +41,7 @@ TEST_F(GenerationsTest, OpenGoesRoundPastMissingAndSupersededGenerations) {
 
   const StoreFile& directory = Attach(post_office_, {kDirectoryFile, 98});
   EXPECT_EQ(directory.generation(), 2);
-  EXPECT_TRUE(directory.generation_changed());
   EXPECT_EQ(Attach(post_office_, {kDictionaryFile}).generation(), 1);
-  EXPECT_FALSE(Attach(post_office_, {kMessageIndexFile}).generation_changed());
 }
 
 TEST_F(GenerationsTest, FailedOpenSaysWhyAndLeavesNothingOpen) {
@@ -93,7 +91,6 @@ TEST_F(GenerationsTest, LockAndRefreshMoveOnFrom99To00AfterAnotherProcess) {
 
   ASSERT_OK(LockAndRaiseCounter(writer));
   EXPECT_EQ(writer.generation(), 0);
-  EXPECT_TRUE(writer.generation_changed());
   EXPECT_TRUE(LockIsFree(store_.PathOf("qvpods.99")));
   EXPECT_FALSE(LockIsFree(store_.PathOf("qvpods.00")));
   EXPECT_FALSE(post_office_.record_locations().RecordCacheLookup({kDirectoryFile, 1234}).ok());
