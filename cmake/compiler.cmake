@@ -14,10 +14,22 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # Tables and option structs name only the members that differ from their defaults.
 add_compile_options(-Wall -Wextra -Wconversion -Wno-missing-field-initializers)
 
+# When it optimises, GCC 12 sees faults inside std::optional and std::string that are not there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+  add_compile_options("$<$<CONFIG:Release>:-Wno-maybe-uninitialized;-Wno-restrict>")
+endif()
+
 if(KO_SANITIZERS)
   add_compile_options(-fsanitize=${KO_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=${KO_SANITIZERS})
+endif()
+
+# The directory, in src/platform/ and in tests/support/, that has the system calls.
+if(WIN32)
+  set(KO_SYSTEM_DIR win32)
+else()
+  set(KO_SYSTEM_DIR posix)
 endif()
 
 find_program(KO_CCACHE ccache)

@@ -7,36 +7,9 @@
 namespace ko {
 
 enum class StringId : uint8_t {
-  kAdministrator = 1,
-  kAm,
-  kAt,
-  kDirectoryUpdatesName,
-  kDirectoryUpdateSubject,
-  kMessageLog,
-  kPm,
-  kReceiptSubject,  // with a "%s"
-  kDrafts,
-  kReplyPrefix,
-  kColon,
-  kToLabel,
-  kCcLabel,
-  kNameLabel,
-  kChangeLabel,
-  kLocationLabel,
-  kAddressLabel,
-  kCommentsLabel,
-  kInbox,
-  kOutbox,
-  kSentMail,
-  kRules,
-  kSessionLog,
-  kViews,
-  kStationery,
-  kPreferences,
-  kTrash,
-  kUnicodeNameLabel,
-  kUnicodeAltNameLabel,
-  kUnicodeCommentsLabel,
+#define KO_STRING(name, id, text) name = (id),
+#include "core/strings.inc"
+#undef KO_STRING
 };
 
 // The text, in the process's code page.

@@ -22,6 +22,9 @@ int32_t GetProfileIntA(std::string_view section, std::string_view key, int32_t f
 std::string GetProfileStringA(std::string_view section, std::string_view key,
                               std::string_view fallback);
 
+// A text of the library file's own string table, where the system has such tables.
+std::optional<std::string> ResourceString(uint16_t id);
+
 // Readies the calling thread for the system's components. Call CoUninitialize only after true.
 bool CoInitialize();
 void CoUninitialize();

@@ -3,16 +3,22 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/host.h"
 
 namespace ko::test {
 
 class ScopedEnvironment {
  public:
   // Without a value, the variable is unset.
-  ScopedEnvironment(std::string name, const std::optional<std::string>& value);
+  ScopedEnvironment(std::string name, const std::optional<std::string>& value)
+      : name_(std::move(name)), previous_(EnvironmentValue(name_)) {
+    Assign(value);
+  }
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment();
+  ~ScopedEnvironment() { Assign(previous_); }
 
  private:
   void Assign(const std::optional<std::string>& value) const;

@@ -23,7 +23,7 @@ std::string DefaultTempDirectory() { return "/tmp"; }
 
 uint16_t GetACP() { return kCodePageAnsiLatin1; }
 
-// These systems have neither a profile nor components.
+// These systems have no profile, no resources and no components.
 
 int32_t GetProfileIntA(std::string_view /*section*/, std::string_view /*key*/, int32_t fallback) {
   return fallback;
@@ -33,6 +33,8 @@ std::string GetProfileStringA(std::string_view /*section*/, std::string_view /*k
                               std::string_view fallback) {
   return std::string(fallback);
 }
+
+std::optional<std::string> ResourceString(uint16_t /*id*/) { return std::nullopt; }
 
 bool CoInitialize() { return true; }
 

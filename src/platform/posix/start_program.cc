@@ -3,15 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/host.h"
-#include "platform/path.h"
+#include "platform/program_search.h"
 
 namespace ko {
 namespace {
@@ -22,28 +20,10 @@ std::string OwnProgramPath() {
   return {path.data(), length > 0 ? static_cast<size_t>(length) : 0};
 }
 
-std::vector<std::string> ProgramDirectories() {
-  std::vector<std::string> directories = {std::string(DirectoryOf(OwnProgramPath()))};
-  const std::string list = EnvironmentValue("PATH").value_or("");
-  for (size_t start = 0; start < list.size();) {
-    const size_t end = std::min(list.find(':', start), list.size());
-    directories.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return directories;
-}
-
-// A relative directory would let whoever can write to the current one choose the program.
-std::optional<std::string> FindProgram(std::string_view name) {
-  for (const std::string& directory : ProgramDirectories()) {
-    const std::string path = JoinPath(directory, name);
-    struct stat facts {};
-    if (IsAbsolutePath(directory) && stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
-        access(path.c_str(), X_OK) == 0) {
-      return path;
-    }
-  }
-  return std::nullopt;
+bool IsExecutable(const std::string& path) {
+  struct stat facts {};
+  return stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
 }
 
 // Runs in a copy of a process that may have had threads, so it makes system calls only. It lets go
@@ -60,7 +40,8 @@ std::optional<std::string> FindProgram(std::string_view name) {
 }  // namespace
 
 void WinExec(std::string_view program_name, std::string_view argument) {
-  std::optional<std::string> program = FindProgram(program_name);
+  std::optional<std::string> program =
+      FindProgram(program_name, OwnProgramPath(), ':', IsExecutable);
   if (!program) return;
   std::string own_argument(argument);
   const std::array<char*, 3> arguments = {program->data(), own_argument.data(), nullptr};

@@ -1,18 +1,8 @@
 #include "support/scoped_environment.h"
 
 #include <cstdlib>
-#include <utility>
-
-#include "platform/host.h"
 
 namespace ko::test {
-
-ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name)), previous_(EnvironmentValue(name_)) {
-  Assign(value);
-}
-
-ScopedEnvironment::~ScopedEnvironment() { Assign(previous_); }
 
 void ScopedEnvironment::Assign(const std::optional<std::string>& value) const {
   if (value) {
