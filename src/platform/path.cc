@@ -9,7 +9,11 @@ std::string WithTrailingSeparator(std::string_view directory) {
 }
 
 std::string_view WithoutTrailingSeparator(std::string_view directory) {
-  while (directory.size() > 1 && directory.back() == PathSeparator()) directory.remove_suffix(1);
+  while (!directory.empty() && directory.back() == PathSeparator()) {
+    const std::string_view shorter = directory.substr(0, directory.size() - 1);
+    if (shorter.empty() || IsAbsolutePath(shorter) != IsAbsolutePath(directory)) break;  // a root
+    directory = shorter;
+  }
   return directory;
 }
 

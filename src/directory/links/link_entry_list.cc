@@ -34,7 +34,8 @@ ApiError LinkEntryList::SetAttribute(AttributeId id, const AttributeInput& value
 ApiError LinkEntryList::Create(const NewItem& item) {
   if (!GetSession().IsFullAdministrator()) return ApiError::kNotPermitted;
   KO_ASSIGN_OR_RETURN(DirectoryChange change, DirectoryChange::Begin(GetSession()));
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord user, ChosenInPublicDirectory(item.source));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord user,
+                      ChosenInPublicDirectory(GetSession(), item.source));
   if (user.kind == EntryKind::kPostOffice) return ApiError::kWrongEntry;
   if (EntryKindLetter(user, entry()) != 'L') return ApiError::kFailed;
   return AddTarget(change, user.id(), {.fields = {{FieldTag::kRightsMask, 0U}}});

@@ -64,7 +64,8 @@ ApiError PostOfficeSettingsList::SetAttribute(AttributeId id, const AttributeInp
 ApiError PostOfficeSettingsList::Create(const NewItem& item) {
   KO_RETURN_IF_ERROR(CheckExchangeRight(GetSession()));
   KO_ASSIGN_OR_RETURN(DirectoryChange change, DirectoryChange::Begin(GetSession()));
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord partner, ChosenInPublicDirectory(item.source));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord partner,
+                      ChosenInPublicDirectory(GetSession(), item.source));
   if (partner.id() == entry()) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(const RecordId link,
                       CreateLinkRecord(change, {LinkKind::kSettings, entry(), partner.id()},

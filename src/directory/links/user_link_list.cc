@@ -35,7 +35,7 @@ ApiError UserLinkList::SetAttribute(AttributeId id, const AttributeInput& value)
 ApiError UserLinkList::Create(const NewItem& item) {
   KO_RETURN_IF_ERROR(CheckOwnLogin());
   KO_ASSIGN_OR_RETURN(DirectoryChange change, DirectoryChange::Begin(GetSession()));
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord user, ChosenPublicEntry(item.source));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord user, ChosenPublicEntry(GetSession(), item.source));
   if (user.kind != EntryKind::kUser || user.id() == entry()) return ApiError::kFailed;
   return AddTarget(change, user.id(),
                    {.fields = {{FieldTag::kUserLinkFlags, KO_DELEGATE_ADMITTED}}});

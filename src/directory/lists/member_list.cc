@@ -50,10 +50,11 @@ ApiResult<LinkQuery> MembersOf(const MemberOwner& owner, LinkKind of_board) {
 }
 
 // A recipient stands for the entry of the directory that has his name.
-ApiResult<DirectoryRecord> ChosenMember(List* source) {
-  if (source == nullptr || source->GetType() != KO_OBJECT_RECIPIENTS) return ChosenEntry(source);
+ApiResult<DirectoryRecord> ChosenMember(Session& session, List* source) {
+  if (source == nullptr || source->GetType() != KO_OBJECT_RECIPIENTS)
+    return ChosenEntry(session, source);
   KO_ASSIGN_OR_RETURN(const std::string name, source->GetText(KO_ATTR_NAME));
-  KO_ASSIGN_OR_RETURN(const auto directory, DirectoryList::Open(source->GetSession()));
+  KO_ASSIGN_OR_RETURN(const auto directory, DirectoryList::Open(session));
   KO_ASSIGN_OR_RETURN(const ItemId found, directory->Match(KO_ATTR_NAME, name, KO_MATCH_EXACT));
   if (found == kNoItem) return ApiError::kNoSuchUser;
   return directory->OpenCurrentEntry();
@@ -122,7 +123,7 @@ ApiError MemberList::SetAttribute(AttributeId /*id*/, const AttributeInput& /*va
 
 ApiError MemberList::AddMember(List* source, uint32_t manner) {
   if (link_kind() == LinkKind::kLocation) return ApiError::kFailed;
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord member, ChosenMember(source));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord member, ChosenMember(GetSession(), source));
   if (member.kind == EntryKind::kPostOffice && link_kind() == LinkKind::kMembership) {
     return ApiError::kWrongEntry;
   }

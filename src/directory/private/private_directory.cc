@@ -156,7 +156,8 @@ ApiError PrivateDirectory::Create(const NewItem& item) {
   if (item.source->GetType() == KO_OBJECT_RECIPIENTS) return AddAsRecipient(item);
 
   Session& session = GetSession();
-  KO_ASSIGN_OR_RETURN(const DirectoryRecord original, ChosenInPublicDirectory(item.source));
+  KO_ASSIGN_OR_RETURN(const DirectoryRecord original,
+                      ChosenInPublicDirectory(session, item.source));
   KO_ASSIGN_OR_RETURN(const RecordId copy, CopyDirectoryEntry(session, RecordClass(), original.id(),
                                                               session.UserEntryId()));
   return GoTo(copy).status();

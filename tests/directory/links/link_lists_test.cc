@@ -93,6 +93,14 @@ TEST_F(LinkListsTest, EachListTakesOnlyTheEntriesThatSuitIt) {
   EXPECT_THAT(rights.Names(), ElementsAre(kBob, kAnn));
 }
 
+TEST_F(LinkListsTest, EntryOfAnotherPostOfficeIsNotTakenForOneOfOurs) {
+  const ApiPostOffice laptop(
+      "Laptop", {{KO_OPT_USER_NAME, kCat.c_str()}, {KO_OPT_USER_PASSWORD, kUserPassword.c_str()}});
+  const ApiHandle delegates = bob_.Open(KO_TYPE_USER_LINKS);
+  EXPECT_EQ(AddNamed(laptop.LogIn(kCat), delegates, kCat), KO_ERR_FAILED);
+  EXPECT_THAT(delegates.Names(), testing::IsEmpty());
+}
+
 TEST_F(LinkListsTest, WhoMayChangeWhichList) {
   WithLinkTo(ann_, KO_TYPE_USER_LINKS, kBob);
   WithLinkTo(administrator_, KO_TYPE_EXCHANGE_SETTINGS, "North");
