@@ -246,6 +246,22 @@ void ChurnBodies(PostOffice& post_office, uint32_t seed) {
   }
 }
 
+// Its keys go into new trees, which reach the disk before the old page that has the counter.
+TEST_F(BodiesTest, ATornFirstMessageBlocksNoLaterOne) {
+  post_office_.reset();
+  const TempDirectory::Files untouched = office_.ReadAllFiles();
+  for (int write = 1;; ++write) {
+    SCOPED_TRACE(write);
+    faults_.Inject(
+        {.operation = FileOperation::kWrite, .file = "qvpomi", .at = write, .times = kLasting});
+    const bool stored = StoreBody(*office_.Open(), 100).ok();
+    faults_.Reset();
+    EXPECT_OK(StoreBody(*office_.Open(), 100));
+    if (stored) break;
+    office_.RestoreFiles(untouched);
+  }
+}
+
 TEST(BodiesAcrossProcessesTest, NoTwoBodiesOverlapAndTheSpaceAddsUp) {
   const TestPostOffice office;
   EXPECT_TRUE(RunInChildren(

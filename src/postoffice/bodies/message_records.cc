@@ -121,7 +121,8 @@ Status CreateMessageRecord(PostOffice& post_office, MessageTextCursor& cursor,
   KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(store, kMessageIndexFile));
   KO_ASSIGN_OR_RETURN(const TextRange range,
                       AllocateTextSpace(post_office, length, RangeUse::kMessage));
-  // The range is taken on disk before a record points at it, so a crash can only strand it.
+  KO_ASSIGN_OR_RETURN(const MessageNumber number, TakeMessageNumber(store));
+  // Range and number are taken on disk before a record has them, so a crash can only waste them.
   KO_RETURN_IF_ERROR(change.Flush());
 
   // After a failure the caller's cursor must not lead into a range that it does not own.
@@ -129,7 +130,7 @@ Status CreateMessageRecord(PostOffice& post_office, MessageTextCursor& cursor,
   filled.text_file = kMessageTextFile;
   filled.range_offset = range.offset;
   filled.range_length = range.length;
-  KO_ASSIGN_OR_RETURN(filled.number, TakeMessageNumber(store));
+  filled.number = number;
   KO_RETURN_IF_ERROR(WriteMessageRecord(store, filled, fields));
   KO_RETURN_IF_ERROR(change.Commit());
   cursor = filled;
