@@ -170,6 +170,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   PlatformStatus Remove(const std::string& path) override {
+    IgnoreFailure(MakeWritable(path));  // Windows deletes no read-only file
     return StatusOfCall(DeleteFileA(path.c_str()));
   }
 

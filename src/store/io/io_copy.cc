@@ -7,6 +7,7 @@ namespace ko {
 
 Result<uint32_t> IoCopyFile(IoHandle& target, IoHandle& source, const CopyOptions& options) {
   if (options.chunk_size == 0) return Status::kBadArgument;
+  KO_RETURN_IF_ERROR(IoFileSize(source));  // fails for a file in which the offset would wrap
   const bool changes_key = options.target_key != nullptr && options.source_key != nullptr;
 
   Bytes chunk(options.chunk_size);
