@@ -68,7 +68,7 @@ Result<PasswordList> PasswordsOf(PostOffice& post_office, const Account& account
   return stored;
 }
 
-// Answers 33341 when none of the passwords fits.
+// Answers kPasswordRejected when no password fits.
 Result<OpenedMailbox> OpenAccountMailbox(PostOfficeHandle& store, const Account& account,
                                          const PasswordList& passwords) {
   Result<OpenedMailbox> opened =
@@ -126,7 +126,7 @@ Status MarkLoggedOut(PostOfficeHandle& store, StoreFileId mailbox) {
   return change.Commit();
 }
 
-// Answers 33341 when none of the passwords fits. The marks are written last, so that a login that
+// Answers kPasswordRejected when no password fits. The marks are written last, so that a login that
 // fails leaves none.
 Result<Login> CheckLogin(PostOffice& post_office, const Account& account,
                          const PasswordList& passwords, LoginMarks marks) {
