@@ -55,12 +55,15 @@ KO_API KoError KO_CALL KoRefreshNow(KoHandle handle);
 // Attributes.
 
 // Copies the value into `value`, which has room for as many bytes as KoGetAttrSize tells. A failure
-// leaves it as it was, except that an absent text or number of a message's header is written as
-// empty or 0, although its size is told as 0: give a text's buffer one byte at least.
+// leaves it as it was, except that an absent text or number of a message's header, and any
+// attribute that answers KO_ERR_UNKNOWN_ATTRIBUTE, is written as empty or 0, although its size is
+// told as 0: give a text's buffer one byte at least.
 KO_API KoError KO_CALL KoGetAttribute(KoHandle handle, uint32_t id, void* value);
-// The size of the value in bytes; that of a text includes its terminator.
+// The size of the value in bytes; that of a text includes its terminator. A failure tells 0.
 KO_API KoError KO_CALL KoGetAttrSize(KoHandle handle, uint32_t id, uint32_t* size);
-// `value` points at the value, also at a number. For KO_ATTR_ORIGINAL_MESSAGE it is a handle.
+// `value` points at the value, also at a number. For KO_ATTR_ORIGINAL_MESSAGE it is a handle. A
+// message's presence flags (KO_ATTR_RECEIPT_REQUESTED, KO_ATTR_HEADER_FLAG_2 and _3) take a
+// non-zero 16-bit value and then clear it to 0, so theirs must be a writable variable.
 KO_API KoError KO_CALL KoSetAttribute(KoHandle handle, uint32_t id, const void* value);
 // For a value that has no fixed size and no terminator. `data` may be NULL when `length` is 0.
 KO_API KoError KO_CALL KoSetBinaryAttr(KoHandle handle, uint32_t id, const void* data,

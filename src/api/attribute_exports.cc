@@ -49,8 +49,9 @@ KoError KO_CALL KoGetAttribute(KoHandle handle, uint32_t id, void* value) {
 KoError KO_CALL KoGetAttrSize(KoHandle handle, uint32_t id, uint32_t* size) {
   return AnswerCode(handle, [&](Handle& self) -> ApiError {
     if (size == nullptr) return ApiError::kFailed;
-    KO_ASSIGN_OR_RETURN(*size, self.GetAttrSize(id));
-    return ApiError::kOk;
+    const ApiResult<uint32_t> measured = self.GetAttrSize(id);
+    *size = measured.value_or(0);
+    return measured.status();
   });
 }
 

@@ -90,6 +90,11 @@ ByteView AttributeInput::Binary(size_t size) const {
   return bytes != nullptr ? ByteView(bytes, size) : AsBytes(Text().substr(0, size));
 }
 
+void AttributeInput::ClearCallersNumber16() const {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the caller's own variable
+  if (void* address = const_cast<void*>(CallerAddress())) StoreNative(address, uint16_t{0});
+}
+
 const void* AttributeInput::CallerAddress() const {
   const auto* caller = std::get_if<CallerBuffer>(&value_);
   return caller != nullptr ? caller->address : nullptr;

@@ -123,6 +123,9 @@ class AttributeInput {
   // For the attribute that takes a handle in place of a buffer. Null when the engine gave the
   // value.
   const void* CallerAddress() const;
+  // Clears a caller's 16-bit value once it is taken, as a caller who sets a presence flag expects.
+  // The exported prototype calls the value const, for every other attribute leaves it so.
+  void ClearCallersNumber16() const;
 
  private:
   struct CallerBuffer {

@@ -75,6 +75,19 @@ ApiError Handle::CopyAttributeTo(AttributeId id, void* buffer) {
     value->WriteTo(id, buffer);
   } else if (value.status() == ApiError::kFailed) {
     if (const auto absent = ValueWhenAbsent(id)) absent->WriteTo(id, buffer);
+  } else if (value.status() == ApiError::kUnknownAttribute) {
+    // A caller that reads without looking at the answer finds nothing rather than its own bytes.
+    switch (ValueTypeOf(id)) {
+      case ValueType::kText:
+        AttributeValue::Text("").WriteTo(id, buffer);
+        break;
+      case ValueType::kNumber16:
+      case ValueType::kNumber32:
+        AttributeValue::Number(0).WriteTo(id, buffer);
+        break;
+      case ValueType::kNone:
+        break;  // no width to write at
+    }
   }
   return value.status();
 }

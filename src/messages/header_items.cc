@@ -71,6 +71,7 @@ ApiError SetPlainItem(const Session& session, RecordBuffer& record, const PlainH
     return ApiError::kOk;
   }
   KO_ASSIGN_OR_RETURN(std::string data, PlainItemData({session, record}, item, value));
+  if (item.form == ItemForm::kFlag) value.ClearCallersNumber16();
   if (item.place == ItemPlace::kEnd) {
     return record.ReplaceFields(kNoField, item.type, std::move(data));
   }

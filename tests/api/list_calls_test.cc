@@ -39,6 +39,19 @@ TEST_F(ListCallsTest, EndOfAWalkLeavesALastErrorThatIsReadOnce) {
   EXPECT_EQ(directory_.Text(KO_ATTR_NAME), "Nolan, Ned");
 }
 
+TEST_F(ListCallsTest, AnAttributeThatAHandleLacksLeavesZeroWhereTheCallerLooks) {
+  constexpr uint32_t kUntyped = 0x30000704;
+  uint32_t about = kUntyped;
+  EXPECT_EQ(KoGetAttribute(directory_, KO_ATTR_VALUE_TYPE, &about), KO_ERR_UNKNOWN_ATTRIBUTE);
+  EXPECT_EQ(about, 0U);
+  for (const uint32_t id : {kUntyped, KO_ATTR_SUBJECT}) {
+    SCOPED_TRACE(id);
+    uint32_t size = 99;
+    EXPECT_EQ(KoGetAttrSize(directory_, id, &size), KO_ERR_UNKNOWN_ATTRIBUTE);
+    EXPECT_EQ(size, 0U);
+  }
+}
+
 TEST_F(ListCallsTest, RefreshShowsWhatOthersHaveAdded) {
   EXPECT_EQ(KoCount(directory_), 5U);
   office_.AddUser("Baker, Bo");

@@ -73,6 +73,18 @@ TEST_F(MessageTest, HeaderItemsArriveAsTheyWereSet) {
             bob_.Number(KO_ATTR_POST_OFFICE_UNIQUE_ID));
 }
 
+TEST_F(MessageTest, APresenceFlagTakesTheCallersValueAndClearsIt) {
+  const ApiHandle message = Compose(ann_, {.subject = "Flags", .to = {kBob}});
+  for (const uint32_t id :
+       {KO_ATTR_RECEIPT_REQUESTED, KO_ATTR_HEADER_FLAG_2, KO_ATTR_HEADER_FLAG_3}) {
+    SCOPED_TRACE(id);
+    uint16_t flag = 5;
+    ASSERT_EQ(KoSetAttribute(message, id, &flag), KO_OK);
+    EXPECT_EQ(flag, 0U);
+    EXPECT_EQ(message.Number(id), 1U);
+  }
+}
+
 TEST_F(MessageTest, SendersGroupChangesAsAWholeOrNotAtAll) {
   const ApiHandle message = Compose(ann_, {.subject = "Group", .to = {kBob}});
   EXPECT_EQ(message.Set(KO_ATTR_SENDER, std::string(127, 'n')), KO_ERR_TEXT_TOO_LONG);

@@ -73,7 +73,8 @@ ApiError RecipientEntryList::AddMember(List& members, uint32_t kind, std::string
 ApiError RecipientEntryList::Destroy() {
   KO_ASSIGN_OR_RETURN(RecordBuffer* const record, header().Record());
   const FieldId entry = CurrentField();
-  if (entry == kNoField) return ApiError::kFailed;
+  // A stored message's recipients have had their delivery; its stored record keeps them.
+  if (entry == kNoField || header().IsStored()) return ApiError::kFailed;
   header().DeliveryList().RemoveUses(entry);
   record->DeleteGroup(entry);
   return First().status();

@@ -238,8 +238,10 @@ TEST_F(StoredHeaderTest, AMarkThatCouldHitTheWrongStoredByteIsRefused) {
             ApiError::kFailed);
   EXPECT_EQ(Retype(*list, "Eve", KO_RECIPIENT_TO_MARKED), ApiError::kNotPermitted);
 
+  // Only the header in memory loses Cat: a stored message keeps its recipients.
   ASSERT_OK(list->Match(KO_ATTR_NAME, "Cat", KO_MATCH_EXACT));
-  ASSERT_OK(list->Destroy());
+  EXPECT_EQ(list->Destroy(), ApiError::kFailed);
+  RequireStep(header->Record())->DeleteGroup(list->CurrentField());
   EXPECT_EQ(Retype(*list, "Dan", KO_RECIPIENT_TO_MARKED), ApiError::kFailed);
   ASSERT_OK(RequireStep(header->Record())->AppendField(kCc, TextData(kCc, "Fay")));
   EXPECT_EQ(Retype(*list, "Fay", KO_RECIPIENT_CC_MARKED), ApiError::kFailed);

@@ -114,6 +114,15 @@ TEST_F(RecipientsTest, RemovingARecipientTakesBackHisDeliveryAndNoOther) {
   EXPECT_THAT(InboxSubjects(office_.LogIn("North")), ElementsAre("Hi"));
 }
 
+TEST_F(RecipientsTest, AStoredMessageKeepsItsRecipients) {
+  ASSERT_EQ(SendMail(ann_, {.subject = "Kept", .to = {kBob, kCat}}), KO_OK);
+  const ApiHandle inbox = OpenInbox(bob_);
+  const ApiHandle recipients = bob_.Open(KO_TYPE_RECIPIENTS, inbox);
+  ASSERT_NE(KoFirst(recipients), 0U);
+  EXPECT_EQ(KoDestroy(recipients), KO_ERR_FAILED);
+  EXPECT_THAT(ShownRecipients(bob_, inbox), ElementsAre("Bob Jones", "Cat Young"));
+}
+
 TEST_F(RecipientsTest, RemoteRecipientsCarryTheirRouteAndShareOneCopy) {
   AddRemoteOffices();
   const ApiHandle message = Compose(ann_, {.subject = "Far", .to = {"Far, Dan"}});
