@@ -115,12 +115,18 @@ auto AnswerFact(KoHandle handle, Work work) noexcept
   return object != nullptr ? work(*object) : 0;
 }
 
-// Takes the object back, and destroys it after the work, whatever that answers.
+// Takes the object back, and destroys it after the work, whatever that answers: at once, or, when a
+// callback of another call closes it, once that call is over.
 template <typename Work>
 KoError AnswerClosing(KoHandle handle, Work work, ApiError without_object) {
   return ToCode(RunLocked([&] {
-    const std::unique_ptr<ObjectOf<Work>> object(dynamic_cast<ObjectOf<Work>*>(FromCaller(handle)));
-    return object != nullptr ? work(*object) : without_object;
+    auto* const object = dynamic_cast<ObjectOf<Work>*>(FromCaller(handle));
+    if (object == nullptr) return without_object;
+    struct Destroyer {
+      Handle* closed;
+      ~Destroyer() { DestroyClosedHandle(closed); }
+    } const destroyer{object};
+    return work(*object);
   }));
 }
 

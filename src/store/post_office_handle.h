@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/intl.h"
 #include "store/io/open_store_files.h"
 #include "store/io/trouble_event.h"
 #include "store/pages/cipher.h"
 #include "store/post_office_open_block.h"
+#include "store/record_reference.h"
 #include "store/status.h"
 
 namespace ko {
@@ -94,6 +96,10 @@ class PostOfficeHandle {
   const SessionErrorProc& error_proc() const { return error_proc_; }
   void SetSessionErrorProc(SessionErrorProc proc) { error_proc_ = std::move(proc); }
 
+  // Index definitions whose build lost the lock half-way, and that the next lock of their file
+  // deletes.
+  std::vector<RecordReference>& unfinished_indexes() { return unfinished_indexes_; }
+
   const IntlHandle& intl() const { return intl_; }
   Statistics* statistics() { return statistics_.get(); }  // null while they are off
   PageCache& page_cache() { return *page_cache_; }
@@ -120,6 +126,7 @@ class PostOfficeHandle {
   bool header_reloaded_ = false;
   LockWaitCallback lock_callback_;
   SessionErrorProc error_proc_;
+  std::vector<RecordReference> unfinished_indexes_;
 
   IntlHandle intl_;
   std::unique_ptr<Statistics> statistics_;

@@ -247,6 +247,24 @@ TEST_F(SessionCallsTest, ErrorProcedureHearsOfLastingTrouble) {
   EXPECT_THAT(events, testing::Contains(static_cast<uint32_t>(TroubleEvent::kWrite)));
 }
 
+// The engine goes on with the session after the procedure, up to the end of the call.
+TEST_F(SessionCallsTest, ErrorProcedureMayCloseItsSession) {
+  static ApiSession* closing = nullptr;
+  static int calls = 0;
+  ApiSession administrator = office_.Administrator();
+  closing = &administrator;
+  calls = 0;
+  KoSetSessionErrorProc(administrator, [](uint32_t, uint32_t, uint32_t) {
+    ++calls;
+    EXPECT_EQ(closing->Close(), KO_OK);
+  });
+  faults_.Inject({.operation = FileOperation::kWrite, .file = "qvpods", .times = kLasting});
+  EXPECT_LT(administrator.Set(KO_ATTR_SITE_NUMBER_1, 5), KO_OK);
+  EXPECT_GE(calls, 1);
+  faults_.Reset();
+  office_.AddUser("Young, Cat");
+}
+
 TEST_F(SessionCallsTest, FailedAllocationIsAnAnswerAndLeavesNoLock) {
   const ApiSession administrator = office_.Administrator();
   const ApiHandle directory = administrator.Open(KO_TYPE_DIRECTORY);

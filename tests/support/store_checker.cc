@@ -215,19 +215,28 @@ class TreeCheck {
       return Status::kOk;
     }
     ++entry_count_;
+    if (RepeatsLastEntry(entry)) return Status::kOk;
     auto expected = expected_.extract(entry.record);
     log_.Expect(!expected.empty(), "a key too many for record", entry.record);
     if (expected.empty()) return Status::kOk;
 
-    KO_ASSIGN_OR_RETURN(const Bytes stored,
+    KO_ASSIGN_OR_RETURN(Bytes stored,
                         EncodeKey(tree_.file().post_office(), definition(), expected.mapped().key));
     log_.Expect(AsText(stored) == AsText(entry.key), "a wrong key for record", entry.record);
     log_.Expect(entry.location == expected.mapped().location, "a wrong location for record",
                 entry.record);
     KO_ASSIGN_OR_RETURN(const bool follows, FollowsLastEntry(entry));
     log_.Expect(follows, "out of order at record", entry.record);
-    last_ = {std::move(expected.mapped().key), entry.record};
+    last_ = {std::move(expected.mapped().key), entry.record, std::move(stored)};
+    last_location_ = entry.location;
     return Status::kOk;
+  }
+
+  // A changed-records index that takes equal keys has an entry for each change of a record.
+  bool RepeatsLastEntry(const IndexEntry& entry) const {
+    return definition().id == kChangedRecordsIndex && definition().allows_duplicates() && last_ &&
+           last_->record == entry.record && AsText(last_->stored_key) == AsText(entry.key) &&
+           last_location_ == entry.location;
   }
 
   Result<bool> FollowsLastEntry(const IndexEntry& entry) const {
@@ -243,6 +252,7 @@ class TreeCheck {
   std::map<RecordId, ExpectedEntry> expected_;
   std::set<uint32_t> pages_;
   std::optional<IndexPlace> last_;
+  uint32_t last_location_ = 0;
   size_t leaf_depth_ = 0;
   uint32_t entry_count_ = 0;
   bool met_sentinel_ = false;

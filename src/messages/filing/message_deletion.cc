@@ -76,6 +76,8 @@ ApiResult<EntryDeletion> EntryDeletion::Begin(PostOfficeHandle& post_office,
                                               RecordReference entry) {
   EntryDeletion deletion;
   KO_ASSIGN_OR_RETURN(RecordCursor record, OpenMessageEntry(post_office, entry));
+  // An index may still find an entry that is deleted, and then loses it.
+  if (record.is_deleted()) KO_RETURN_IF_ERROR(record.Delete());
   if (!record.is_deleted()) KO_RETURN_IF_ERROR(deletion.Remove(record));
   return deletion;
 }
@@ -88,7 +90,8 @@ ApiError EntryDeletion::Remove(RecordCursor& record) {
   if ((record.flags() & kMessageStatusLeavesTrace) != 0) {
     KO_ASSIGN_OR_RETURN(deletion_number_, AddIndexEntry(record, entry, folder));
   }
-  KO_RETURN_IF_ERROR(record.Delete());
+  // A delivery that was cut short may have left some of the entry's keys out.
+  KO_RETURN_IF_ERROR(record.Delete(MissingKey::kIsPassedOver));
   KO_RETURN_IF_ERROR(
       AdjustFolderTotals(post_office, folder.reference(), -1, entry.message.size,
                          entry.Has(KO_MESSAGE_READ) ? Counted::kAsRead : Counted::kAsUnread));

@@ -32,7 +32,7 @@ bool IsValidDescription(const IndexDescription& description) {
          !description.record_types.empty() &&
          (description.filter.empty() || description.filter.IsWellFormed()) &&
          DefinitionFields(description).size() <= kMaxDefinitionEntries &&
-         MakeKeyDefinition(0, description).ok();
+         KeepsToOwnKeyLimits(description);
 }
 
 Result<StoreFile*> FileOpenToDefinitionChanges(PostOfficeHandle& post_office, StoreFileId id) {
@@ -129,19 +129,41 @@ Result<RecordId> CreateKeyDefinition(PostOfficeHandle& post_office, RecordRefere
   if (status == Status::kOk) status = FinishIndexBuild(*file, index.id);
   status = FirstFailure(status, status == Status::kOk ? change.Commit() : change.Abandon());
   if (status == Status::kOk) return index.id;
-  // The failure that counts is the build's.
-  if (build.may_have_committed()) IgnoreFailure(DeleteKeyDefinition(post_office, index));
+  // The failure that counts is the build's. Others may know the index already, and when the lock
+  // was what failed, the definition goes at the next lock.
+  if (build.may_have_committed() && DeleteKeyDefinition(post_office, index) != Status::kOk) {
+    post_office.unfinished_indexes().push_back(index);
+  }
   return status;
+}
+
+Status DeleteUnfinishedIndexes(PostOfficeHandle& post_office, StoreFileId file) {
+  std::vector<RecordReference>& unfinished = post_office.unfinished_indexes();
+  for (auto index = unfinished.begin(); index != unfinished.end();) {
+    if (index->file != file) {
+      ++index;
+      continue;
+    }
+    const Result<RecordCursor> record = OpenRecord(post_office, *index);
+    // Once gone for good, it is forgotten; until then, the caller's bracket may yet be abandoned.
+    if (record.status() == Status::kNoSuchRecord || (record.ok() && record->is_deleted())) {
+      index = unfinished.erase(index);
+      continue;
+    }
+    KO_RETURN_IF_ERROR(DeleteKeyDefinition(post_office, *index));
+    ++index;
+  }
+  return Status::kOk;
 }
 
 Status DeleteKeyDefinition(PostOfficeHandle& post_office, RecordReference index) {
   if (post_office.poisoned()) return Status::kBadIndexRequest;
   KO_ASSIGN_OR_RETURN(StoreChange change, StoreChange::Begin(post_office, index.file));
   KO_ASSIGN_OR_RETURN(StoreFile* const file, FileOpenToDefinitionChanges(post_office, index.file));
+  KO_ASSIGN_OR_RETURN(RecordCursor record, OpenRecord(*file, index.id));
   KO_ASSIGN_OR_RETURN(const auto tree, file->indexes().Find(index.id));
   if (tree->definition().is_system_index()) return Status::kSystemIndex;
 
-  KO_ASSIGN_OR_RETURN(RecordCursor record, OpenRecord(*file, index.id));
   KO_RETURN_IF_ERROR(record.Delete());
   KO_RETURN_IF_ERROR(UnlistIndex(*file, index.id));
   KO_RETURN_IF_ERROR(BumpSchemaCounter(*file));

@@ -20,6 +20,10 @@ Result<RecordId> CreateKeyDefinition(PostOfficeHandle& post_office, RecordRefere
 // A system index answers 33507. The tree's pages stay where they are.
 Status DeleteKeyDefinition(PostOfficeHandle& post_office, RecordReference index);
 
+// Deletes the definitions whose build this handle left half done in the file, which it has just
+// locked.
+Status DeleteUnfinishedIndexes(PostOfficeHandle& post_office, StoreFileId file);
+
 // For a new file, attached and locked, that holds only records 1 and 2 with indexes 3 and 4 listed:
 // stores these two definitions and enters all four records.
 Status CreateFirstIndexes(StoreFile& file);

@@ -8,6 +8,10 @@ namespace {
 constexpr size_t kSlotCountSize = sizeof(uint16_t);
 constexpr size_t kNodeWordSize = sizeof(uint32_t);
 
+// A leaf has room for two slots of the longest key, and no more.
+static_assert(2 * (kMaxKeyLength + 2 * kNodeWordSize) <= kPageBodySize - kSlotCountSize);
+static_assert(2 * (kMaxKeyLength + 1 + 2 * kNodeWordSize) > kPageBodySize - kSlotCountSize);
+
 }  // namespace
 
 Result<IndexNode> IndexNode::FromPage(PageKind kind, uint32_t key_length, ByteView body) {
@@ -39,6 +43,8 @@ Bytes IndexNode::InnerSlot(ByteView bound, uint32_t child) {
 }
 
 bool IndexNode::fits_in_page() const { return kSlotCountSize + slots_.size() <= kPageBodySize; }
+
+size_t IndexNode::capacity() const { return (kPageBodySize - kSlotCountSize) / slot_size(); }
 
 IndexEntry IndexNode::entry(size_t slot) const {
   const ByteView bytes = SlotBytes(slot);

@@ -30,6 +30,8 @@ class IndexNode {
   size_t size() const { return slots_.size() / slot_size(); }
   bool empty() const { return slots_.empty(); }
   bool fits_in_page() const;
+  // The most slots that fit in a page.
+  size_t capacity() const;
 
   // In an inner node an entry has only a key, which no key under that child exceeds.
   IndexEntry entry(size_t slot) const;

@@ -72,4 +72,9 @@ Result<KeyDefinition> MakeKeyDefinition(RecordId id, const IndexDescription& des
   return definition;
 }
 
+bool KeepsToOwnKeyLimits(const IndexDescription& description) {
+  const Result<KeyDefinition> definition = MakeKeyDefinition(0, description);
+  return definition.ok() && definition->key_length <= kMaxOwnKeyLength;
+}
+
 }  // namespace ko

@@ -14,7 +14,11 @@ namespace ko {
 inline constexpr size_t kMaxKeyParts = 9;
 inline constexpr uint32_t kMinTextPartLength = 2;
 inline constexpr uint32_t kMaxTextPartLength = 128;  // its length byte has seven bits to count with
-inline constexpr uint32_t kMaxKeyLength = 159;       // so that a leaf holds three slots
+// The longest key that a tree can hold: a leaf then has room for two slots, and a split needs two.
+// Another client may define one.
+inline constexpr uint32_t kMaxKeyLength = 243;
+// The longest key of an index that this library defines, so that a leaf holds three slots.
+inline constexpr uint32_t kMaxOwnKeyLength = 159;
 
 enum class KeyType : uint8_t {
   kNumber = 1,
@@ -64,7 +68,10 @@ struct KeyDefinition {
 };
 
 // Answers 33495 for too many parts, 33499 for a kind that no key can have, and 33380 for lengths
-// that no tree could hold.
+// that no tree could hold. The definitions that this library creates keep to kMaxOwnKeyLength.
 Result<KeyDefinition> MakeKeyDefinition(RecordId id, const IndexDescription& description);
+
+// Whether this library may define an index so described.
+bool KeepsToOwnKeyLimits(const IndexDescription& description);
 
 }  // namespace ko

@@ -48,6 +48,11 @@ Status EnterChangedRecord(const RecordCursor& record) {
   KO_ASSIGN_OR_RETURN(const auto index, record.file().indexes().Find(kChangedRecordsIndex));
   KO_ASSIGN_OR_RETURN(const std::optional<Key> key, BuildRecordKey(index->definition(), record));
   if (!key) return Status::kKeyIncomplete;
+  // Other clients read an entry for each change. A unique index has room for one per record, and a
+  // record that it lists already stays listed.
+  if (index->definition().allows_duplicates()) {
+    return InsertKey(*index, *key, record.id(), record.offset());
+  }
   return InsertKeyOnce(*index, *key, record.id(), record.offset());
 }
 

@@ -25,7 +25,8 @@ enum class MissingKey : uint8_t { kFails, kIsPassedOver };
 // before the record is marked deleted, since criteria can read its flags.
 Status RemoveRecordKeys(const RecordCursor& record, MissingKey missing = MissingKey::kFails);
 
-// Lists the record in the changed-records index, unless it is there already.
+// Enters a change of the record into the changed-records index: once more for each change where
+// the index takes equal keys, else once for the record.
 Status EnterChangedRecord(const RecordCursor& record);
 
 // The keys that a committed record has before a change, in the indexes that the change can touch:

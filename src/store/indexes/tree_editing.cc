@@ -15,6 +15,23 @@ namespace {
 
 constexpr uint32_t kSentinelLocation = 0xFFFFFFFF;
 
+// How many slots of an overfull node, the new one at `added` among them, stay in the left half.
+size_t LeftSizeOfSplit(const IndexNode& node, size_t added) {
+  const size_t old_size = node.size() - 1;
+  // Ascending keys arrive just before the last slot. The left half then stays full, for no key is
+  // likely to come its way again.
+  const size_t left_of_old = old_size - (added == old_size - 1 ? 1 : old_size / 2);
+  size_t left_size = left_of_old + (added < left_of_old ? 1 : 0);
+  // A node of two or three slots would be left full on the new slot's side. The next key of a run
+  // would split it again, and its parent with it, and ten keys could fill ten levels.
+  if (added < left_size && left_size == node.capacity()) {
+    --left_size;
+  } else if (added >= left_size && node.size() - left_size == node.capacity()) {
+    ++left_size;
+  }
+  return left_size;
+}
+
 // Makes one change at the end of a path, and carries it up as far as it reaches.
 class PathEditor {
  public:
@@ -56,12 +73,9 @@ class PathEditor {
   // Splits the last node of the path, which has one slot too many.
   Result<Halves> Split(LeftHalf left_half) {
     TreePath::Level& level = levels_.back();
-    // Ascending keys arrive just before the last slot. The left half then stays full, for no key
-    // is likely to come its way again.
-    const size_t old_size = level.node.size() - 1;
-    const size_t left_size = old_size - (level.slot == old_size - 1 ? 1 : old_size / 2);
+    const size_t left_size = LeftSizeOfSplit(level.node, level.slot);
     const bool went_left = level.slot < left_size;
-    const IndexNode right = level.node.SplitOff(went_left ? left_size + 1 : left_size);
+    const IndexNode right = level.node.SplitOff(left_size);
 
     uint32_t left_page = level.page;
     if (left_half == LeftHalf::kInPlace) {

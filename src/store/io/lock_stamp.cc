@@ -33,6 +33,13 @@ void PutStampText(MutableByteView stamp, StampField field, std::string_view text
   CopyBytes(AsBytes(text), stamp.subspan(field.offset, field.size));
 }
 
+// Logs who wrote `stamp` into the file's lock area, and when.
+void AppendStampLine(const StoreFile& file, const LockStamp& stamp, const Trouble& trouble) {
+  AppendAuthorLine(
+      file, {stamp.date(), stamp.time(), stamp.caller_name(), stamp.application(), stamp.version()},
+      trouble);
+}
+
 // The lock area of one file, as last read. A transfer that fails is reported as `failure_event`.
 class LockArea {
  public:
@@ -97,6 +104,10 @@ std::string_view LockStamp::application() const { return StampText(bytes_, kStam
 std::string_view LockStamp::version() const { return StampText(bytes_, kStampVersion); }
 std::string_view LockStamp::date() const { return StampText(bytes_, kStampDate); }
 std::string_view LockStamp::time() const { return StampText(bytes_, kStampTime); }
+
+void KeepFromPassingForAStamp(MutableByteView lock_area) {
+  if (LockStamp(lock_area).has_magic()) lock_area[0] = static_cast<uint8_t>(~lock_area[0]);
+}
 
 LockStamp MakeLockStamp(const PostOfficeHandle& post_office) {
   std::array<uint8_t, LockStamp::kSize> stamp{};

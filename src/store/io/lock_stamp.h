@@ -38,6 +38,10 @@ class LockStamp {
   std::array<uint8_t, kSize> bytes_{};
 };
 
+// Changes random bytes for a lock area, where they begin as a stamp does, so that nobody watches
+// a stamp that nobody wrote.
+void KeepFromPassingForAStamp(MutableByteView lock_area);
+
 // The stamp of this session at this moment.
 LockStamp MakeLockStamp(const PostOfficeHandle& post_office);
 

@@ -5,9 +5,9 @@
 
 #include "platform/clock.h"
 #include "platform/path.h"
+#include "store/current_time.h"
 #include "store/io/io_handle.h"
 #include "store/io/io_paths.h"
-#include "store/io/lock_stamp.h"
 #include "store/io/statistics.h"
 #include "store/io/store_file.h"
 #include "store/lower_hex_text.h"
@@ -25,32 +25,31 @@ constexpr std::array<std::string_view, 17> kTroubleEventNames = {
     "None", "Read", "ReadCRC", "Write", "Verify", "VerifyCRC", "Lock", "Unlock", "Internal01",
     "LAP1", "LAP2", "LAP3",    "LAP4",  "LAP5",   "LAP6",      "NAP1", "NAP2"};
 
-enum class TroubleLineForm : uint8_t { kEvent, kStamp };
+enum class TroubleLineForm : uint8_t { kEvent, kAuthor };
 
 std::string_view LoggedFileName(std::string_view path) {
   const std::string_view name = LastName(path);
   return name.substr(name.size() - std::min(name.size(), kLoggedNameLength));
 }
 
-// `who` says whom the line is about, and when.
-std::string ComposeTroubleLine(const PostOfficeHandle& post_office, const LockStamp& who,
+std::string ComposeTroubleLine(const PostOfficeHandle& post_office, const TroubleAuthor& who,
                                std::string_view path, const Trouble& trouble,
                                TroubleLineForm form) {
   std::string line;
-  line.append("/D=").append(who.date()).append(" ").append(who.time());
+  line.append("/D=").append(who.date).append(" ").append(who.time);
   line.append(" /S=").append(trouble.severity == TroubleSeverity::kError ? "Err" : "Warn");
   line.append(" /E=").append(kTroubleEventNames.at(static_cast<size_t>(trouble.event)));
-  line.append(" /U=").append(who.caller_name());
-  line.append(" /A=").append(who.application());
-  line.append(" /V=").append(who.version());
+  line.append(" /U=").append(who.caller_name);
+  line.append(" /A=").append(who.application);
+  line.append(" /V=").append(who.version);
   line.append(" /F=").append(LoggedFileName(path));
   line.append(" /O=").append(LowerHexText(trouble.offset));
   line.append(" /P=").append(post_office.name());
   line.append(" /R=").append(std::to_string(trouble.count));
-  line.append(form == TroubleLineForm::kStamp ? " /T= " : " /T=");
+  line.append(form == TroubleLineForm::kAuthor ? " /T= " : " /T=");
   line.append(post_office.mode().read_only ? "Y" : "N");
 
-  // A damaged stamp can hold anything, and must still make one line.
+  // A damaged author's record can hold anything, and must still make one line.
   std::replace_if(
       line.begin(), line.end(), [](char c) { return static_cast<uint8_t>(c) < ' '; }, '?');
   return line + "\r\n";
@@ -96,21 +95,25 @@ void ReportFileTrouble(StoreFile& file, const Trouble& trouble) {
   CountTrouble(file, trouble);
   if (trouble.severity != TroubleSeverity::kError) return;
 
-  // A copy, because the procedure may put another in its place.
-  if (const SessionErrorProc tell = post_office.error_proc()) tell(trouble.event);
   if (!IsTolerated(post_office, trouble.event)) post_office.Poison();
+  // Last, and from a copy: the procedure may put another in its place, or close the session. The
+  // close of a session from inside a call waits for the call's end.
+  if (const SessionErrorProc tell = post_office.error_proc()) tell(trouble.event);
 }
 
 std::string FormatTroubleLine(const PostOfficeHandle& post_office, std::string_view path,
                               const Trouble& trouble) {
-  return ComposeTroubleLine(post_office, MakeLockStamp(post_office), path, trouble,
-                            TroubleLineForm::kEvent);
+  const std::string date = DateText();
+  const std::string time = TimeText();
+  const TroubleAuthor session = {date, time, post_office.client().caller_name,
+                                 post_office.client().application, post_office.client().version};
+  return ComposeTroubleLine(post_office, session, path, trouble, TroubleLineForm::kEvent);
 }
 
-void AppendStampLine(const StoreFile& file, const LockStamp& stamp, const Trouble& trouble) {
+void AppendAuthorLine(const StoreFile& file, const TroubleAuthor& who, const Trouble& trouble) {
   const PostOfficeHandle& post_office = file.post_office();
-  LogIfPossible(post_office, ComposeTroubleLine(post_office, stamp, file.path(), trouble,
-                                                TroubleLineForm::kStamp));
+  LogIfPossible(post_office, ComposeTroubleLine(post_office, who, file.path(), trouble,
+                                                TroubleLineForm::kAuthor));
 }
 
 Status AppendTroubleLog(std::string_view directory, std::string_view line) {

@@ -11,7 +11,6 @@
 
 namespace ko {
 
-class LockStamp;
 class PostOfficeHandle;
 class StoreFile;
 
@@ -24,17 +23,26 @@ struct Trouble {
   int count = 1;        // mostly the attempts that failed
 };
 
-// Logs and counts the trouble. An error also goes to the session's error procedure and poisons the
-// handle, which throws away the changes of every locked file and unlocks it: do not count on a
-// lock, or on a cached page that is not pinned, after this call.
+// Whom a line is about, and when.
+struct TroubleAuthor {
+  std::string_view date;
+  std::string_view time;
+  std::string_view caller_name;
+  std::string_view application;
+  std::string_view version;
+};
+
+// Logs and counts the trouble. An error also poisons the handle, which throws away the changes of
+// every locked file and unlocks it, and then goes to the session's error procedure: do not count on
+// a lock, or on a cached page that is not pinned, after this call.
 void ReportFileTrouble(StoreFile& file, const Trouble& trouble);
 
 // The line, with its line end, by which this session reports trouble with `path` now.
 std::string FormatTroubleLine(const PostOfficeHandle& post_office, std::string_view path,
                               const Trouble& trouble);
 
-// Logs who wrote `stamp` into the file's lock area, and when. It poisons nothing.
-void AppendStampLine(const StoreFile& file, const LockStamp& stamp, const Trouble& trouble);
+// Logs `who` as the author of something found in the file. It poisons nothing.
+void AppendAuthorLine(const StoreFile& file, const TroubleAuthor& who, const Trouble& trouble);
 
 // Creates the log if need be, and waits up to two seconds for another writer to finish.
 Status AppendTroubleLog(std::string_view directory, std::string_view line);

@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "store/current_time.h"
+#include "store/io/lock_stamp.h"
 #include "store/pages/check_value.h"
 #include "store/pages/key_page.h"
 #include "store/pages/page_transfer.h"
@@ -15,6 +16,7 @@ namespace {
 Status WriteRandomLockArea(IoHandle& file) {
   std::array<uint8_t, kLockAreaSize> area;
   FillRandom(area);
+  KeepFromPassingForAStamp(area);
   return IoWrite(file, area, 0);
 }
 

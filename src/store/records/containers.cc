@@ -1,6 +1,7 @@
 #include "store/records/containers.h"
 
 #include "store/indexes/file_indexes.h"
+#include "store/indexes/index_maintenance.h"
 #include "store/indexes/index_search.h"
 #include "store/io/file_lock.h"
 #include "store/io/locked_open.h"
@@ -121,6 +122,13 @@ Result<StoreFile*> LockOpenStoreFile(PostOfficeHandle& post_office, StoreFileId 
   if (file.is_null() || file.is_message_text()) return Status::kBadArgument;
   KO_ASSIGN_OR_RETURN(StoreFile* const open, FindOpenStoreFile(post_office, file));
   KO_RETURN_IF_ERROR(AcquireFileLock(*open));
+  if (open->lock_count() == 1 && !post_office.unfinished_indexes().empty()) {
+    const Status deleted = DeleteUnfinishedIndexes(post_office, file);
+    if (deleted != Status::kOk) {
+      IgnoreFailure(AbandonFileLock(*open));
+      return deleted;
+    }
+  }
   return open;
 }
 

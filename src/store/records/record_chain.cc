@@ -53,7 +53,10 @@ Result<FieldEntry> FindSlot(const RecordCursor& record, EntryIndex after,
 }
 
 Result<FieldEntry> ReadFieldEntry(const RecordCursor& record, EntryIndex index) {
-  KO_ASSIGN_OR_RETURN(const RecordPiece piece, LocateEntry(record, index));
+  const Result<RecordPiece> located = LocateEntry(record, index);
+  // The chain ends where it breaks, and no entry lies beyond. Scans and writes still fail there.
+  if (located.status() == Status::kBadRecordPiece) return Status::kFieldAbsent;
+  KO_ASSIGN_OR_RETURN(const RecordPiece piece, located);
   if (index >= piece.end_index()) return Status::kFieldAbsent;
   return ReadSlot(record.file(), piece, index);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "store/indexes/key_upkeep.h"
 #include "store/record_ids.h"
 #include "store/record_reference.h"
 #include "store/records/field.h"
@@ -101,8 +102,10 @@ class RecordCursor {
   // Ends a series of changes. A new record enters its indexes here; if it cannot, it is deleted and
   // the bracket goes on.
   Status Commit();
-  // Needs no commit. Deleting a deleted record is a success.
-  Status Delete();
+  // Needs no commit. A live record loses its keys and is marked deleted; with kIsPassedOver a key
+  // that is missing, from a commit that tore, say, is no failure. A deleted record loses whatever
+  // keys it still has.
+  Status Delete(MissingKey missing = MissingKey::kFails);
 
  private:
   enum class ExistingEntry : uint8_t { kKeep, kRewrite };

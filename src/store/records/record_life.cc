@@ -78,13 +78,16 @@ Status RecordCursor::WithdrawRefusedRecord() {
   return WriteRecordFlags(flags_ | kRecordDeletedFlag);
 }
 
-Status RecordCursor::Delete() {
+Status RecordCursor::Delete(MissingKey missing) {
   KO_RETURN_IF_ERROR(BeginChange());
-  if (is_deleted()) return Status::kOk;
+  if (is_deleted()) {
+    return AllOrNothing(*file_,
+                        [this] { return RemoveRecordKeys(*this, MissingKey::kIsPassedOver); });
+  }
   KO_ASSIGN_OR_RETURN(const uint32_t slots, CountRecordSlots(*this));
   return AllOrNothing(*file_, [&]() -> Status {
     if (!is_new()) {
-      KO_RETURN_IF_ERROR(RemoveRecordKeys(*this));
+      KO_RETURN_IF_ERROR(RemoveRecordKeys(*this, missing));
       KO_RETURN_IF_ERROR(NoteChangedRecord(*this));
     }
     KO_RETURN_IF_ERROR(WriteRecordFlags(flags_ | kRecordDeletedFlag));

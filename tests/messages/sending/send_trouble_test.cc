@@ -3,9 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "api/caller_handle.h"
+#include "core/session/session.h"
+#include "store/indexes/file_indexes.h"
+#include "store/indexes/index_tree.h"
+#include "store/indexes/record_key.h"
+#include "store/indexes/tree_editing.h"
 #include "store/io/file_spec.h"
+#include "store/io/open_store_files.h"
+#include "store/io/store_file.h"
+#include "store/records/record_cursor.h"
+#include "store/records/store_change.h"
 #include "support/api_fixture.h"
 #include "support/child_process.h"
+#include "support/require_step.h"
+#include "support/status_matchers.h"
 
 namespace ko::test {
 namespace {
@@ -42,6 +54,37 @@ TEST_F(SendTroubleTest, MissingMailboxIsMissedAloneAndHoldsNothing) {
 
   EXPECT_EQ(KoSend(ComposeWithoutCopy(ann_, {.subject = "None", .to = {kBob}})),
             KO_ERR_UNDELIVERABLE);
+  EXPECT_EQ(CountBodies(), 0U);
+}
+
+// A sender killed in the middle of the delivery can leave the entry in some of its indexes only:
+// here, in all but the one by folder.
+TEST_F(SendTroubleTest, EntryThatADeliveryLeftHalfIndexedIsDeleted) {
+  ASSERT_EQ(KoSend(ComposeWithoutCopy(ann_, {.subject = "Half", .to = {kBob}})), KO_OK);
+  const uint32_t entry = KoFirst(OpenInbox(bob_));
+  ASSERT_NE(entry, 0U);
+  PostOfficeHandle& post_office = ObjectBehind<Session>(bob_)->GetPostOfficeHandle();
+  const StoreFileId mailbox(bob_.Number(KO_ATTR_MAILBOX));
+  {
+    StoreChange change = RequireStep(StoreChange::Begin(post_office, mailbox));
+    StoreFile& file = *RequireStep(FindOpenStoreFile(post_office, mailbox));
+    const auto by_folder = RequireStep(file.indexes().Find(kMessagesByFolder));
+    const RecordCursor record = RequireStep(OpenRecord(post_office, {mailbox, entry}));
+    const auto key = RequireStep(KeyInIndex(by_folder->definition(), record));
+    ASSERT_OK(DeleteKey(*by_folder, key.value(), entry));
+    ASSERT_OK(change.Commit());
+  }
+
+  const ApiHandle summary = bob_.Open(KO_TYPE_FOLDER_SUMMARY);
+  const ApiHandle threads(KoOpenThreadedMsgs(summary));
+  const ApiHandle inbox = OpenInbox(bob_);
+  EXPECT_EQ(KoFirst(inbox), 0U);
+  EXPECT_THAT(threads.Ids(), ElementsAre(entry));
+  ASSERT_EQ(KoMatch(inbox, KO_ATTR_CURRENT_ITEM, &entry, 0), entry);
+  EXPECT_EQ(KoDestroy(inbox), KO_OK);
+  EXPECT_EQ(KoCount(inbox), 0U);
+  EXPECT_THAT(threads.Ids(), IsEmpty());
+  EXPECT_EQ(KoMatch(threads, KO_ATTR_RECORD_ID, &entry, 0), 0U);
   EXPECT_EQ(CountBodies(), 0U);
 }
 

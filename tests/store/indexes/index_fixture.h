@@ -6,11 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "store/indexes/definition_record.h"
 #include "store/indexes/file_indexes.h"
+#include "store/indexes/index_list.h"
 #include "store/indexes/index_maintenance.h"
 #include "store/indexes/index_search.h"
 #include "store/indexes/index_tree.h"
+#include "store/indexes/key_definition_set.h"
 #include "store/io/open_store_files.h"
+#include "store/pages/header_page.h"
 #include "store/records/containers.h"
 #include "store/records/record_calls.h"
 #include "support/record_fixture.h"
@@ -38,6 +42,24 @@ inline RecordReference DefineIndex(PostOfficeHandle& post_office,
                                    const IndexDescription& description,
                                    StoreFileId file = kDirectoryFile) {
   return {file, RequireStep(CreateKeyDefinition(post_office, {file, 0}, description))};
+}
+
+// Stores a definition as another client may, past the limits of CreateKeyDefinition: its record,
+// its place in the index list and a raised schema counter, and no build. So the file should not
+// hold records of its types yet.
+inline RecordReference DefineAsAnotherClient(PostOfficeHandle& post_office,
+                                             const IndexDescription& description,
+                                             StoreFileId file = kDirectoryFile) {
+  StoreChange change = RequireStep(StoreChange::Begin(post_office, file));
+  StoreFile& open = *RequireStep(FindOpenStoreFile(post_office, file));
+  const RecordId id = AddRecord(post_office, file, RecordType::kKeyDefinition,
+                                DefinitionFields(description), {.user_flags = description.flags})
+                          .id;
+  RequireStep(ListIndex(open, id));
+  RequireStep(
+      SetHeaderField(open, FieldTag::kSchemaCounter, RequireStep(ReadSchemaCounter(open)) + 1));
+  RequireStep(change.Commit());
+  return {file, id};
 }
 
 // The record that a move reached, or 0 at the end.

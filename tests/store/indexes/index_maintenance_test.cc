@@ -65,6 +65,9 @@ TEST_F(IndexMaintenanceTest, MalformedStoredDefinitionsDoNotLoad) {
   const FieldList sound = DefinitionFields(IndexOn({Part::Number(kNumberTag)}));
   FieldList wrong_length = sound;
   wrong_length.back().data = 0U;
+  // A leaf could not hold two slots of this key, and a split needs two.
+  const FieldList too_long = DefinitionFields(
+      IndexOn({Part::Text(FieldTag::kName, 128), Part::Text(FieldTag::kComments, 116)}));
   const struct {
     FieldList fields;
     uint32_t slots;
@@ -74,6 +77,7 @@ TEST_F(IndexMaintenanceTest, MalformedStoredDefinitionsDoNotLoad) {
       {sound, 41, Status::kConversionFailed},
       {FieldList(sound.begin(), sound.end() - 1), 0, Status::kFieldAbsent},
       {wrong_length, 0, Status::kFieldAbsent},
+      {too_long, 0, Status::kFieldAbsent},
   };
   for (const auto& test : cases) {
     const StoreChange abandoned = BeginChange();
@@ -83,12 +87,40 @@ TEST_F(IndexMaintenanceTest, MalformedStoredDefinitionsDoNotLoad) {
   }
 }
 
+// Keys longer than ours leave two slots to a node. Whoever meets such a definition keeps it up.
+TEST_F(IndexMaintenanceTest, AnotherClientsLongestKeysOpenAndAreKeptUp) {
+  const IndexDescription description =
+      IndexOn({Part::Text(FieldTag::kName, 128), Part::Text(FieldTag::kComments, 111),
+               Part::Number(kNumberTag)});
+  EXPECT_THAT(TryToDefine(description), FailsWith(Status::kBadDefinition));
+  const RecordReference index = DefineAsAnotherClient(other_, description);
+
+  // Both names are cut in the key, so the records decide their order.
+  const std::string stem(200, 'n');
+  const RecordId first =
+      AddEntry({{FieldTag::kName, stem + "b"}, {FieldTag::kComments, "c"}, {kNumberTag, 1U}}).id;
+  PostOfficeHandle& late = store_.OpenHandle();
+  const RecordId second =
+      AddRecord(late, kDirectoryFile, RecordType::kDirectoryEntry,
+                {{FieldTag::kName, stem + "a"}, {FieldTag::kComments, "c"}, {kNumberTag, 1U}})
+          .id;
+  for (PostOfficeHandle* const handle : {&post_office_, &late, &other_}) {
+    ASSERT_OK(RefreshStoreFile(*handle, kDirectoryFile));
+    EXPECT_THAT(WalkIndex(*handle, index), ElementsAre(second, first));
+  }
+  EXPECT_THAT(Faults(), IsEmpty());
+}
+
 TEST_F(IndexMaintenanceTest, SystemIndexIsNeitherBuiltNorDeleted) {
   AddNumbered(1, 1);
   const RecordReference index = DefineByNumber(kIndexDefinitionFlag | kSystemIndexFlag);
   EXPECT_THAT(Walk(index), IsEmpty());
   EXPECT_EQ(Open(index).flags(), 0x300U);
   EXPECT_EQ(DeleteKeyDefinition(post_office_, index), Status::kSystemIndex);
+  EXPECT_EQ(DeleteKeyDefinition(post_office_, {kDirectoryFile, 9999}), Status::kNoSuchRecord);
+  const RecordId entry = AddNumbered(2, 1).front();
+  EXPECT_EQ(DeleteKeyDefinition(post_office_, {kDirectoryFile, entry}), Status::kNoSuchDefinition);
+  EXPECT_FALSE(Open({kDirectoryFile, entry}).is_deleted());
 }
 
 TEST_F(IndexMaintenanceTest, DeletedIndexEndsItsHandlesAndItsUpkeepEverywhere) {
@@ -207,6 +239,20 @@ TEST_F(SlowBuildTest, OthersChangeRecordsOnBothSidesOfAPausedBuild) {
   EXPECT_THAT(Walk({kDirectoryFile, index}), SizeIs(249));
   EXPECT_EQ(Open({kDirectoryFile, index}).flags(), kWithDuplicates);
   EXPECT_THAT(Faults(), IsEmpty());
+}
+
+// Another process holds the lock from the first pause on, for longer than anyone waits.
+TEST_F(SlowBuildTest, BuildThatCannotLockAgainLeavesNoIndexOnceTheLockIsBack) {
+  std::optional<StoreChange> held;
+  EXPECT_THAT(BuildWithPause(
+                  kIndexDefinitionFlag,
+                  [&] { held.emplace(RequireStep(StoreChange::Begin(other_, kDirectoryFile))); }),
+              FailsWith(Status::kLockTimeout));
+  ASSERT_OK(held->Commit());
+  ASSERT_OK(BeginChange().Commit());
+  ExpectOnlyTheFirstIndexes();
+  ASSERT_OK_AND_ASSIGN(const RecordId index, TryToDefine(IndexOn({Part::Number(kNumberTag)})));
+  EXPECT_THAT(Walk({kDirectoryFile, index}), SizeIs(250));
 }
 
 TEST_F(SlowBuildTest, BuildThatFailsAfterAPauseDeletesItsDefinition) {

@@ -72,6 +72,8 @@ class IndexModelTest : public testing::TestWithParam<bool> {
     if (tag == kGroupTag || tag == kKindTag) return Below(4);
     std::string text(1 + Below(7), ' ');
     for (char& letter : text) letter = "abAB"[Below(4)];
+    // These agree as far as a key holds them, and beyond.
+    if (long_texts_ && Below(3) != 0) text.insert(0, 120 + Below(16), 'a');
     return text;
   }
 
@@ -203,6 +205,7 @@ class IndexModelTest : public testing::TestWithParam<bool> {
     EXPECT_EQ(Reached(handle.FindLastKey(AsSearchKeys(sought))), found.empty() ? 0 : found.back());
   }
 
+  bool long_texts_ = false;
   std::mt19937 random_{GetParam() ? 7U : 8U};
   RecordDirectory store_;
   PostOfficeHandle& post_office_ = store_.OpenHandle({.flags = {.deferred_writes = GetParam()}});
@@ -252,6 +255,35 @@ TEST_P(IndexModelTest, IndexBuiltLaterEqualsOneKeptUpFromTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeferredWrites, IndexModelTest, testing::Bool());
+
+// Keys of the longest length that a tree can hold, two to a node, as another client may define
+// them. Only some hundred fit in ten levels.
+class LongestKeyModelTest : public IndexModelTest {
+ protected:
+  LongestKeyModelTest() {
+    long_texts_ = true;
+    ModelIndex longest = {{Part::Text(FieldTag::kName, 128),
+                           Part::RawBytes(kRawTag, 111).Descending(), Part::Number(kRankTag)}};
+    longest.reference = DefineAsAnotherClient(post_office_, IndexOn(longest.parts));
+    indexes_.push_back(longest);
+  }
+};
+
+TEST_P(LongestKeyModelTest, TreesOfTwoSlotNodesGrowShrinkAndAreSearched) {
+  MakeChanges(60, 20, 0);
+  EXPECT_GE(LeftEdgeOf(TreeOf(post_office_, indexes_.back().reference)).size(), 5U);
+  ExpectWholeIndexes();
+  for (int round = 0; round < 4 && !HasFailure(); ++round) {
+    MakeChanges(0, 0, 25);
+    MakeChanges(25, 20, 0);
+    ExpectWholeIndexes();
+    for (int search = 0; search < 10 && !HasFailure(); ++search) {
+      for (const ModelIndex& index : indexes_) ExpectRandomSearch(index);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeferredWrites, LongestKeyModelTest, testing::Bool());
 
 }  // namespace
 }  // namespace ko::test

@@ -1,5 +1,9 @@
 // The stored form of trees: their keys, how they grow and shrink, and what damage does.
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
+#include <tuple>
 
 #include "store/indexes/index_fixture.h"
 #include "store/indexes/index_list.h"
@@ -35,6 +39,16 @@ class IndexTreeTest : public IndexTest {
   std::string BodyOf(uint32_t page, size_t size) {
     return std::string(AsText(RequireStep(GetPage(file(), page)).body().first(size)));
   }
+  // Two slots to a node, which only another client may define.
+  static IndexDescription LongestKeyIndex() {
+    return IndexOn({Part::Number(kNumberTag), Part::Text(FieldTag::kName, 128),
+                    Part::Text(FieldTag::kComments, 111)});
+  }
+  // With every field of that key.
+  static FieldList NumberedEntry(uint32_t number) {
+    return {{kNumberTag, number}, {FieldTag::kName, "x"}, {FieldTag::kComments, "y"}};
+  }
+
   uint32_t DeletedBytes() { return RequireStep(GetHeaderField(file(), FieldTag::kDeletedBytes)); }
 
   void EditPage(uint32_t page, const std::function<void(MutableByteView)>& edit) {
@@ -122,14 +136,16 @@ TEST_F(IndexTreeTest, AbandonedAndEmptiedPagesAreCounted) {
 }
 
 TEST_F(IndexTreeTest, EleventhLevelIsRefusedAndNothingOfItCommitted) {
-  // With three slots to a node, descending keys deepen the tree with nearly every one.
-  const RecordReference index =
-      Define(IndexOn({Part::Number(kNumberTag), Part::Text(FieldTag::kName, 128)}));
+  // With two slots to a node, keys that come in no order fill ten levels within some hundred.
+  const RecordReference index = DefineAsAnotherClient(post_office_, LongestKeyIndex());
+  std::vector<uint32_t> numbers(1000);
+  std::iota(numbers.begin(), numbers.end(), 1);
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(5));
   Status status = Status::kOk;
-  for (uint32_t number = 1000; status == Status::kOk && number > 0; --number) {
+  for (auto number = numbers.begin(); status == Status::kOk && number != numbers.end(); ++number) {
     StoreChange change = BeginChange();
     status = RequireStep(CreateRecord(post_office_, kDirectoryFile, RecordType::kDirectoryEntry,
-                                      {{kNumberTag, number}, {FieldTag::kName, "x"}}))
+                                      NumberedEntry(*number)))
                  .Commit();
     EXPECT_EQ(change.Commit(), status == Status::kOk ? Status::kOk : Status::kDamaged);
   }
@@ -137,6 +153,32 @@ TEST_F(IndexTreeTest, EleventhLevelIsRefusedAndNothingOfItCommitted) {
   EXPECT_EQ(LeftEdgeOf(TreeOf(post_office_, index)).size(), kMaxTreeDepth);
   EXPECT_THAT(Faults(), IsEmpty());
 }
+
+// Nodes of two slots (another client's longest keys) and of three (our longest), filled by a run
+// of ascending or descending keys. Each split leaves room beside the new key for the next one.
+class SmallNodeTest : public IndexTreeTest,
+                      public testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(SmallNodeTest, RunsInEitherDirectionSplitNodesWithoutDeepeningThemAll) {
+  const auto [two_slots, ascending] = GetParam();
+  const RecordReference index =
+      two_slots ? DefineAsAnotherClient(post_office_, LongestKeyIndex())
+                : Define(IndexOn({Part::Number(kNumberTag), Part::Text(FieldTag::kName, 128)}));
+  constexpr uint32_t kCount = 300;
+  StoreChange change = BeginChange();
+  RecordIds ids;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    ids.push_back(AddEntry(NumberedEntry(ascending ? i : kCount - i)).id);
+  }
+  ASSERT_OK(change.Commit());
+  if (!ascending) std::reverse(ids.begin(), ids.end());
+  EXPECT_EQ(Walk(index), ids);
+  EXPECT_LT(LeftEdgeOf(TreeOf(post_office_, index)).size(), kMaxTreeDepth);
+  EXPECT_THAT(Faults(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoSlotsAndAscending, SmallNodeTest,
+                         testing::Combine(testing::Bool(), testing::Bool()));
 
 TEST_F(IndexTreeTest, DamagedTreesGiveAStatusWithAndWithoutTheLock) {
   constexpr size_t kFirstChild = 6;

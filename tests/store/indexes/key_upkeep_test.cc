@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include "store/indexes/index_fixture.h"
 #include "store/post_office_handle.h"
 
@@ -81,6 +84,59 @@ TEST_F(KeyUpkeepTest, UniqueIndexComparesWholeTexts) {
             Status::kDuplicateKey);
   EXPECT_THAT(Faults(), IsEmpty());
 }
+
+// Where the changed-records index takes equal keys, each commit and deletion is an entry of its
+// own, as other clients read them. A unique one lists a record once.
+class ChangedRecordsTest : public IndexTest, public testing::WithParamInterface<bool> {
+ protected:
+  using Entries = std::vector<std::pair<RecordId, uint32_t>>;
+
+  // The record and location of each entry of a tree of one leaf.
+  Entries LeafEntries(RecordReference index) {
+    IndexTree& tree = TreeOf(post_office_, index);
+    const IndexNode leaf = RequireStep(tree.ReadNode(LeftEdgeOf(tree).back()));
+    Entries entries;
+    for (size_t slot = 0; slot < leaf.size(); ++slot) {
+      const IndexEntry entry = leaf.entry(slot);
+      if (entry.record != 0) entries.emplace_back(entry.record, entry.location);
+    }
+    return entries;
+  }
+};
+
+TEST_P(ChangedRecordsTest, TrackingFileEntersEachChangeWhereItsIndexTakesThem) {
+  const bool takes_equal_keys = GetParam();
+  const RecordReference index = {kDirectoryFile, kChangedRecordsIndex};
+  ASSERT_OK(CreateKeyDefinition(post_office_, index,
+                                {.name = "Changed",
+                                 .flags = kIndexDefinitionFlag | kSystemIndexFlag |
+                                          (takes_equal_keys ? kDuplicateKeysFlag : 0),
+                                 .record_types = {RecordType::kHeader},
+                                 .parts = {Part::Number(FieldTag::kRecordId)}}));
+  const RecordReference deleted = AddEntry();
+  AddEntry();
+
+  StoreChange change = BeginChange();
+  ASSERT_OK(ChangeRecordFlags(post_office_, {kDirectoryFile, kHeaderRecord}, kHeaderTracksChanges,
+                              FlagChange::kSet));
+  const RecordReference added = AddEntry();
+  ASSERT_OK(SetRecordText(post_office_, added, FieldTag::kName, "Ann"));
+  ASSERT_OK(SetRecordText(post_office_, added, FieldTag::kName, "Bob"));
+  ASSERT_OK(DeleteRecord(post_office_, deleted));
+  ASSERT_OK(change.Commit());
+
+  const std::pair first = {deleted.id, Open(deleted).offset()};
+  const std::pair second = {added.id, Open(added).offset()};
+  const Entries expected =
+      takes_equal_keys ? Entries{first, second, second, second} : Entries{first, second};
+  EXPECT_EQ(LeafEntries(index), expected);
+  ASSERT_OK_AND_ASSIGN(IndexHandle handle, OpenIndex(post_office_, index));
+  EXPECT_THAT(handle.CountKeys(), IsOkAndHolds(expected.size()));  // from the index list
+  EXPECT_THAT(WalkIndex(post_office_, index), ElementsAre(deleted.id, added.id));
+  EXPECT_THAT(Faults(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EqualKeys, ChangedRecordsTest, testing::Bool());
 
 }  // namespace
 }  // namespace ko::test

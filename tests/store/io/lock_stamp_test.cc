@@ -3,7 +3,9 @@
 #include <string>
 
 #include "store/io/counter_field.h"
+#include "store/pages/page_layout.h"
 #include "support/child_process.h"
+#include "support/sample_bytes.h"
 #include "support/store_fixture.h"
 
 namespace ko::test {
@@ -134,6 +136,21 @@ TEST_F(LockStampTest, FailedWriteOfTheLockAreaLeavesNoLock) {
 
   EXPECT_THAT(store_.TroubleLines(),
               ElementsAre(HasSubstr("/S=Err /E=LAP4 "), HasSubstr("/S=Err /E=LAP3 ")));
+}
+
+TEST(LockAreaTest, RandomBytesNeverPassForAStamp) {
+  Bytes stamped = NoiseBytes(kLockAreaSize);
+  CopyBytes(AsBytes("al"s), stamped);
+  const Bytes unstamped = NoiseBytes(kLockAreaSize, 2);
+  for (const Bytes& random : {stamped, unstamped}) {
+    Bytes area = random;
+    KeepFromPassingForAStamp(area);
+    EXPECT_FALSE(LockStamp(area).has_magic());
+    EXPECT_TRUE(std::equal(area.begin() + 1, area.end(), random.begin() + 1));
+  }
+  Bytes area = unstamped;
+  KeepFromPassingForAStamp(area);
+  EXPECT_EQ(area, unstamped);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include "store/indexes/index_maintenance.h"
 #include "store/indexes/index_search.h"
 #include "store/pages/header_page.h"
+#include "store/pages/logical_space.h"
+#include "store/pages/piece_layout.h"
 #include "store/records/containers.h"
 #include "store/records/record_calls.h"
+#include "store/records/record_piece.h"
 #include "support/record_fixture.h"
 #include "support/store_checker.h"
 
@@ -153,6 +156,33 @@ TEST_F(RecordCursorTest, DeletedRecordCanOnlyBeRead) {
   EXPECT_THAT(CheckStoreFile(post_office_, kDirectoryFile), IsEmpty());
 }
 
+TEST_F(RecordCursorTest, DeletingADeletedRecordTakesTheKeysThatItKept) {
+  ASSERT_OK(CreateKeyDefinition(post_office_, {kDirectoryFile, kEntriesByMailbox},
+                                {.name = "Mailbox",
+                                 .record_types = {RecordType::kDirectoryEntry},
+                                 .parts = {KeyPartDescription::Number(FieldTag::kMailbox)}}));
+  StoreChange change = BeginChange();
+  const RecordReference entry = AddEntry({{FieldTag::kMailbox, 7}});
+  const auto found = [&] {
+    return FindFirstRecord(post_office_, {kDirectoryFile, kEntriesByMailbox}, KeyStartsWith({7}));
+  };
+  ASSERT_THAT(found(), IsOkAndHolds(entry));
+
+  // Marked deleted with its keys still in place, as another client's torn commit can leave it.
+  const RecordCursor record = Open(entry);
+  std::array<uint8_t, sizeof(uint32_t)> flags{};
+  StoreU32(flags, 0, record.flags() | kRecordDeletedFlag);
+  StoreFile& file = record.file();
+  ASSERT_OK(WriteFileBytes(file, record.offset() + kPieceFlagsOffset, flags));
+  ASSERT_OK(SealPiece(file, RequireStep(ReadPiece(file, record.offset()))));
+
+  EXPECT_OK(DeleteRecord(post_office_, entry));
+  EXPECT_THAT(found(), IsOkAndHolds(std::nullopt));
+  EXPECT_OK(DeleteRecord(post_office_, entry));
+  ASSERT_OK(change.Commit());
+  EXPECT_THAT(CheckStoreFile(post_office_, kDirectoryFile), IsEmpty());
+}
+
 TEST_F(RecordCursorTest, UncommittedRecordsOutlastTheLocationCache) {
   PostOfficeHandle& post_office = store_.OpenHandle({.location_entries = 2});
   ASSERT_OK_AND_ASSIGN(auto change, StoreChange::Begin(post_office, kDirectoryFile));
@@ -161,29 +191,6 @@ TEST_F(RecordCursorTest, UncommittedRecordsOutlastTheLocationCache) {
     records.push_back(CreateRecord(post_office, kDirectoryFile, RecordType::kLink)->reference());
   }
   for (const RecordReference record : records) EXPECT_OK(CommitRecord(post_office, record));
-}
-
-TEST_F(RecordCursorTest, TrackingFileListsEachChangedRecordOnce) {
-  const RecordReference index = {kDirectoryFile, kChangedRecordsIndex};
-  ASSERT_OK(
-      CreateKeyDefinition(post_office_, index,
-                          {.name = "Changed",
-                           .flags = kIndexDefinitionFlag | kSystemIndexFlag | kDuplicateKeysFlag,
-                           .record_types = {RecordType::kHeader},
-                           .parts = {KeyPartDescription::Number(FieldTag::kRecordId)}}));
-  const RecordReference deleted = AddEntry();
-  AddEntry();
-
-  StoreChange change = BeginChange();
-  ASSERT_OK(ChangeRecordFlags(post_office_, {kDirectoryFile, kHeaderRecord}, kHeaderTracksChanges,
-                              FlagChange::kSet));
-  const RecordReference added = AddEntry();
-  ASSERT_OK(SetRecordText(post_office_, added, FieldTag::kName, "Ann"));
-  ASSERT_OK(DeleteRecord(post_office_, deleted));
-  ASSERT_OK(change.Commit());
-
-  EXPECT_THAT(CollectRecords(post_office_, index), IsOkAndHolds(ElementsAre(deleted, added)));
-  EXPECT_THAT(CheckStoreFile(post_office_, kDirectoryFile), IsEmpty());
 }
 
 TEST_F(RecordCursorTest, TagsAreBuiltInOrDefinedInTheDictionary) {

@@ -150,6 +150,15 @@ TEST_F(RecordFormatTest, HostileBytesGiveAStatus) {
     return Status::kOk;
   };
   ASSERT_OK(read_everything());
+  {
+    // An entry beyond a broken link is not there; a scan past it is still told of the damage.
+    const StoreChange abandoned = BeginChange();
+    ASSERT_OK(WriteFileBytes(file(), first_link, u32(first.offset)));
+    ASSERT_OK_AND_ASSIGN(const RecordCursor broken, OpenRecord(post_office_, target));
+    EXPECT_THAT(broken.Entry({FieldTag::kHolder, first.end_index() + 1}),
+                FailsWith(Status::kFieldAbsent));
+    EXPECT_THAT(broken.Entries(), FailsWith(Status::kBadRecordPiece));
+  }
   for (const auto& hostile : cases) {
     const StoreChange abandoned = BeginChange();
     ASSERT_OK(WriteFileBytes(file(), hostile.offset, hostile.bytes));
