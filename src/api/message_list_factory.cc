@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/session/same_post_office.h"
 #include "core/values/message_flags.h"
 #include "directory/boards/combined_board_list.h"
 #include "messages/board_message_list.h"
@@ -69,6 +70,8 @@ ApiResult<std::unique_ptr<Message>> OpenThreadedMessageList(List& parent) {
 }
 
 ApiResult<std::unique_ptr<Message>> OpenViewMessageList(Session& session, const List& origin) {
+  KO_ASSIGN_OR_RETURN(const bool own, IsOwnMailboxList(session, origin));
+  if (!own) return ApiError::kFailed;
   return Message::OpenFolder(session, kViewsFolder, {.filter = ViewsStoredFrom(origin.Current())});
 }
 

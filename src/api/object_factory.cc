@@ -1,6 +1,9 @@
 #include "api/object_factory.h"
 
+#include <utility>
+
 #include "api/message_list_factory.h"
+#include "core/session/same_post_office.h"
 #include "core/session/session.h"
 #include "directory/boards/combined_board_list.h"
 #include "directory/directory_list.h"
@@ -23,6 +26,7 @@
 #include "messages/header/typed_field_list.h"
 #include "messages/items/item_entry_list.h"
 #include "messages/recipients/recipient_entry_list.h"
+#include "messages/replies/original_message.h"
 #include "messages/replies/reply_message.h"
 #include "store/records/containers.h"
 
@@ -53,6 +57,8 @@ OpenedList MakeFilteredList(Session& session, ApiType type, const DirectoryFilte
 OpenedList MakeFolderListUnder(Session& session, ApiType type, const List& parent) {
   const RecordId folder = parent.Current();
   if (parent.GetType() != KO_OBJECT_FOLDERS || folder == kNoItem) return ApiError::kFailed;
+  KO_ASSIGN_OR_RETURN(const bool own, IsOwnMailboxList(session, parent));
+  if (!own) return ApiError::kFailed;
   if (type == KO_TYPE_TOP_FOLDERS) return AsList(TopFolderList::Open(session, folder));
   return AsList(FolderChildList::Open(session, folder));
 }
@@ -85,7 +91,10 @@ OpenedList MakeDerivedMessage(Session& session, Message& parent) {
   KO_ASSIGN_OR_RETURN(const auto source, parent.HeaderBuffer());
   KO_ASSIGN_OR_RETURN(auto message, Message::OpenNew(session));
   KO_ASSIGN_OR_RETURN(const auto header, message->HeaderBuffer());
-  header->SetOriginalHeader(source->OriginalHeader() ? source->OriginalHeader() : source);
+  KO_ASSIGN_OR_RETURN(
+      auto original,
+      TakeOriginal(session, source->OriginalHeader() ? source->OriginalHeader() : source));
+  header->SetOriginalHeader(std::move(original));
   return message;
 }
 

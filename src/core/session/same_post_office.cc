@@ -1,5 +1,6 @@
 #include "core/session/same_post_office.h"
 
+#include "core/lists/list.h"
 #include "core/session/session.h"
 #include "store/records/containers.h"
 #include "store/records/record_calls.h"
@@ -20,6 +21,13 @@ ApiResult<bool> IsSamePostOffice(const Session& one, const Session& other) {
   KO_ASSIGN_OR_RETURN(const uint32_t first, ReadUniqueIdAfresh(one));
   KO_ASSIGN_OR_RETURN(const uint32_t second, ReadUniqueIdAfresh(other));
   return first == second;
+}
+
+ApiResult<bool> IsOwnMailboxList(const Session& session, const List& list) {
+  if (session.MailboxFileId().is_null() || list.RecordClass() != session.MailboxFileId()) {
+    return false;
+  }
+  return IsSamePostOffice(session, list.GetSession());
 }
 
 }  // namespace ko

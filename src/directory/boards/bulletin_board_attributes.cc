@@ -54,6 +54,7 @@ ApiResult<uint32_t> BoardNameSize(const Session& session, const DirectoryRecord&
 }  // namespace
 
 ApiResult<AttributeValue> BulletinBoardList::GetAttribute(AttributeId id) {
+  KO_RETURN_IF_ERROR(CheckLogin());
   switch (id) {
     case KO_ATTR_TOTAL_MESSAGE_COUNT:
       return NumberValue(SumOverBoards(KO_ATTR_MESSAGE_COUNT));
@@ -128,6 +129,7 @@ ApiResult<uint32_t> BulletinBoardList::SumOverBoards(AttributeId id) {
 }
 
 ApiError BulletinBoardList::SetAttribute(AttributeId id, const AttributeInput& value) {
+  KO_RETURN_IF_ERROR(CheckLogin());
   const auto* attribute = FindAttribute(kSettableBoardAttributes, id);
   if (attribute == nullptr || Current() == kNoItem) return ApiError::kFailed;
   Session& session = GetSession();

@@ -31,7 +31,16 @@ ApiResult<DirectoryRecord> OpenBoard(PostOfficeHandle& store, RecordId id) {
 
 BulletinBoardList::BulletinBoardList(Session& session)
     : RecordList(session, KO_OBJECT_BOARDS, kDirectoryFile),
-      sees_all_links_(SeesAllBoards(session)) {}
+      sees_all_links_(SeesAllBoards(session)),
+      made_for_user_(session.UserEntryId()),
+      made_seeing_all_(sees_all_links_) {}
+
+ApiError BulletinBoardList::CheckLogin() const {
+  const Session& session = GetSession();
+  const bool same =
+      session.UserEntryId() == made_for_user_ && SeesAllBoards(session) == made_seeing_all_;
+  return same ? ApiError::kOk : ApiError::kNotPermitted;
+}
 
 ApiResult<std::unique_ptr<BulletinBoardList>> BulletinBoardList::Open(Session& session,
                                                                       RecordId owner,
@@ -73,6 +82,7 @@ std::unique_ptr<BulletinBoardList> BulletinBoardList::OpenOnBoard(Session& sessi
 }
 
 ApiResult<LinkRecord> BulletinBoardList::OpenCurrentLink() const {
+  KO_RETURN_IF_ERROR(CheckLogin());
   if (Current() == kNoItem) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(LinkRecord link,
                       LinkRecord::Open(GetPostOfficeHandle(), CurrentRecordReference()));
@@ -82,6 +92,7 @@ ApiResult<LinkRecord> BulletinBoardList::OpenCurrentLink() const {
 }
 
 ApiResult<DirectoryRecord> BulletinBoardList::OpenCurrentBoard() const {
+  KO_RETURN_IF_ERROR(CheckLogin());
   if (!kind_) return OpenBoard(GetPostOfficeHandle(), Current());
   KO_ASSIGN_OR_RETURN(const LinkRecord link, OpenCurrentLink());
   return OpenBoard(GetPostOfficeHandle(), link.source);
@@ -114,6 +125,7 @@ ApiResult<ItemId> BulletinBoardList::SkipHiddenBoards(ItemId reached, Movement s
 }
 
 ApiResult<ItemId> BulletinBoardList::Move(Movement movement) {
+  KO_RETURN_IF_ERROR(CheckLogin());
   SavedPosition saved(*this);
   KO_ASSIGN_OR_RETURN(const ItemId reached, RecordList::Move(movement));
   return saved.StayIfFound(SkipHiddenBoards(reached, Onward(movement)));
@@ -121,6 +133,7 @@ ApiResult<ItemId> BulletinBoardList::Move(Movement movement) {
 
 ApiResult<ItemId> BulletinBoardList::Match(AttributeId id, const AttributeInput& value,
                                            MatchFlags flags) {
+  KO_RETURN_IF_ERROR(CheckLogin());
   if (id == KO_ATTR_CURRENT_ITEM && (!HidesBoards() || value.Number() == kNoItem)) {
     return GoTo(value.Number());
   }
@@ -138,10 +151,12 @@ ApiResult<ItemId> BulletinBoardList::Match(AttributeId id, const AttributeInput&
 }
 
 ApiResult<ItemId> BulletinBoardList::LocateName(std::string_view name, NameForm form) {
+  KO_RETURN_IF_ERROR(CheckLogin());
   return RecordList::LocateName(WithoutListMark(name), form);
 }
 
 ApiResult<uint32_t> BulletinBoardList::Count() {
+  KO_RETURN_IF_ERROR(CheckLogin());
   return HidesBoards() ? CountByWalking() : RecordList::Count();
 }
 
@@ -152,6 +167,7 @@ ApiResult<bool> BulletinBoardList::Refresh() {
 }
 
 ApiError BulletinBoardList::Create(const NewItem& item) {
+  KO_RETURN_IF_ERROR(CheckLogin());
   if (item.source == nullptr) return CreateBoard(item.name);
   if (auto* const recipients = dynamic_cast<RecipientEntryList*>(item.source)) {
     KO_RETURN_IF_ERROR(OpenCurrentBoard());
@@ -190,6 +206,7 @@ bool BulletinBoardList::IsUsersOwnListing(const LinkRecord& link) const {
 }
 
 ApiError BulletinBoardList::Destroy() {
+  KO_RETURN_IF_ERROR(CheckLogin());
   if (Current() == kNoItem) return ApiError::kFailed;
   return ChangeDirectory(GetSession(), kDirectoryFile, [&](DirectoryChange& change) -> ApiError {
     KO_ASSIGN_OR_RETURN(const RecordId board, BoardEntryId());

@@ -15,7 +15,9 @@
 namespace ko {
 
 // Those who neither administer the post office nor keep its boards see only the visible links. A
-// user's own list also leaves out the boards that are meant for the post office's list.
+// user's own list also leaves out the boards that are meant for the post office's list. What it
+// shows is chosen for the login under which it was made, so a list that outlives that login
+// answers -13 to every use.
 class BulletinBoardList final : public RecordList {
  public:
   // The owner 0 is the own post office.
@@ -51,6 +53,7 @@ class BulletinBoardList final : public RecordList {
  private:
   explicit BulletinBoardList(Session& session);
 
+  ApiError CheckLogin() const;
   ApiError InitForOwner(RecordId owner, LinkKind kind);
   ApiResult<LinkRecord> OpenCurrentLink() const;
   ApiResult<bool> IsCurrentHidden() const;
@@ -66,6 +69,9 @@ class BulletinBoardList final : public RecordList {
   std::optional<LinkKind> kind_;  // none when the item is the board's own entry
   RecordId owner_ = 0;
   bool sees_all_links_;
+  // The login of its making.
+  RecordId made_for_user_;
+  bool made_seeing_all_;
 };
 
 }  // namespace ko

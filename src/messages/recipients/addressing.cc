@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/lists/list.h"
+#include "core/session/same_post_office.h"
 #include "core/session/session.h"
 #include "core/values/name_text.h"
 #include "ko/directory_attributes.h"
@@ -15,6 +16,23 @@
 
 namespace ko {
 namespace {
+
+// A directory's ids mean something only in its own post office.
+ApiError CheckIsOfOwnPostOffice(MessageHeader& header, const List& directory) {
+  KO_ASSIGN_OR_RETURN(const bool same, IsSamePostOffice(header.session(), directory.GetSession()));
+  return same ? ApiError::kOk : ApiError::kFailed;
+}
+
+// A folder is one of the sender's own mailbox. A board is one that the list's login may see, so it
+// is taken from the message's own session alone.
+ApiError CheckIsOwnPlace(MessageHeader& header, FieldType type, const List& places) {
+  const Session& session = header.session();
+  if (type == FieldType::kBoard) {
+    return &places.GetSession() == &session ? ApiError::kOk : ApiError::kFailed;
+  }
+  KO_ASSIGN_OR_RETURN(const bool own, IsOwnMailboxList(session, places));
+  return own ? ApiError::kOk : ApiError::kFailed;
+}
 
 // How a directory entry is written in a header.
 struct DirectoryAddress {
@@ -67,6 +85,7 @@ ApiError WriteAddressGroup(EntryWriter& writer, const DirectoryAddress& address)
 }
 
 ApiError AddPlaceRecipient(MessageHeader& header, FieldType type, List& places) {
+  KO_RETURN_IF_ERROR(CheckIsOwnPlace(header, type, places));
   KO_ASSIGN_OR_RETURN(const std::string name, places.GetText(KO_ATTR_NAME));
   return header.Change([&](RecordBuffer& record) -> ApiError {
     KO_ASSIGN_OR_RETURN(const FieldId entry, AppendText(header.session(), record, type, name));
@@ -78,6 +97,7 @@ ApiError AddPlaceRecipient(MessageHeader& header, FieldType type, List& places) 
 
 ApiError AddDirectoryEntry(MessageHeader& header, uint32_t kind, List& directory) {
   KO_ASSIGN_OR_RETURN(const FieldType type, PersonNameType(kind));
+  KO_RETURN_IF_ERROR(CheckIsOfOwnPostOffice(header, directory));
   KO_ASSIGN_OR_RETURN(const DirectoryAddress address, AddressOfCurrentEntry(directory));
   KO_RETURN_IF_ERROR(RefuseIfHeld(HasAddress(header, address)));
   return header.Change([&](RecordBuffer& record) -> ApiError {
@@ -91,6 +111,7 @@ ApiError AddDirectoryEntry(MessageHeader& header, uint32_t kind, List& directory
 ApiError AddRoutedName(MessageHeader& header, uint32_t kind, std::string_view name,
                        List& directory) {
   KO_ASSIGN_OR_RETURN(const FieldType type, PersonNameType(kind));
+  KO_RETURN_IF_ERROR(CheckIsOfOwnPostOffice(header, directory));
   KO_ASSIGN_OR_RETURN(const auto route,
                       FollowLinks(directory, directory.Current(), KO_ATTR_NEXT_HOP));
   const std::string display_name = FormatDisplayName(name);
@@ -132,11 +153,13 @@ ApiError AddListName(MessageHeader& header, uint32_t kind, std::string_view name
 
 ApiError AddListMember(MessageHeader& header, uint32_t kind, List& directory) {
   KO_ASSIGN_OR_RETURN(const FieldType type, PersonNameType(kind));
+  KO_RETURN_IF_ERROR(CheckIsOfOwnPostOffice(header, directory));
   KO_ASSIGN_OR_RETURN(const RecordBuffer* record, header.Record());
   return header.DeliveryList().Add(directory, type, IdOf(record->FindLastField(kListTypes)));
 }
 
 ApiResult<bool> ContainsDirectoryEntry(MessageHeader& header, List& directory) {
+  KO_RETURN_IF_ERROR(CheckIsOfOwnPostOffice(header, directory));
   KO_ASSIGN_OR_RETURN(const DirectoryAddress address, AddressOfCurrentEntry(directory));
   return HasAddress(header, address);
 }

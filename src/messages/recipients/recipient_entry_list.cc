@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/session/same_post_office.h"
 #include "core/session/session.h"
 #include "core/values/name_text.h"
 #include "ko/message_attributes.h"
@@ -59,8 +60,13 @@ ApiError RecipientEntryList::AddFrom(List& source, uint32_t kind, std::string_vi
   return AddsItselfAsRecipient(source) ? source.Create({this, kind, name}) : ApiError::kFailed;
 }
 
+// The member's id is looked up in our directory, or in the user's private one.
 ApiError RecipientEntryList::AddMember(List& members, uint32_t kind, std::string_view name) {
   Session& session = GetSession();
+  KO_ASSIGN_OR_RETURN(const bool own, members.RecordClass() == kDirectoryFile
+                                          ? IsSamePostOffice(session, members.GetSession())
+                                          : IsOwnMailboxList(session, members));
+  if (!own) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(const RecordId member, members.GetNumber(KO_ATTR_CURRENT_ITEM));
   KO_ASSIGN_OR_RETURN(const auto directory,
                       members.RecordClass() == kDirectoryFile

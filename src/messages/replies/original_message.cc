@@ -1,5 +1,7 @@
 #include "messages/replies/original_message.h"
 
+#include <utility>
+
 #include "ko/message_attributes.h"
 #include "messages/enclosures/enclosed_message_list.h"
 #include "messages/items/item_data.h"
@@ -20,14 +22,23 @@ bool MayLinkOriginal(MessageHeader& header, MessageHeader& original) {
 
 }  // namespace
 
+ApiResult<std::shared_ptr<MessageHeader>> TakeOriginal(Session& session,
+                                                       std::shared_ptr<MessageHeader> original) {
+  if (&original->session() == &session) return original;
+  KO_ASSIGN_OR_RETURN(const RecordBuffer* const record, original->Record());
+  if (record->FindField(FieldType::kEnclosure) != nullptr) return ApiError::kFailed;
+  return std::make_shared<MessageHeader>(session, *record);
+}
+
 ApiError SetOriginalMessage(Message& message, Handle& original) {
   auto* const list = dynamic_cast<List*>(&original);
   auto* const source = list != nullptr ? dynamic_cast<Message*>(&list->Target()) : nullptr;
   if (source == nullptr || !message.IsBeingComposed()) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(const auto header, message.HeaderBuffer());
-  KO_ASSIGN_OR_RETURN(const auto source_header, source->HeaderBuffer());
+  KO_ASSIGN_OR_RETURN(auto source_header, source->HeaderBuffer());
   KO_RETURN_IF_ERROR(source_header->Record());
   if (!MayLinkOriginal(*header, *source_header)) return ApiError::kFailed;
+  KO_ASSIGN_OR_RETURN(source_header, TakeOriginal(message.GetSession(), std::move(source_header)));
 
   if (header->OriginalHeader() == nullptr) header->SetOriginalHeader(source_header);
   message.SetContainerKind(source->GetType());

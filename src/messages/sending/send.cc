@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/lists/folder_totals.h"
+#include "core/session/same_post_office.h"
 #include "core/session/session.h"
 #include "ko/message_attributes.h"
 #include "ko/recipients.h"
@@ -92,9 +93,8 @@ ApiError SubmitWithSenderCopy(Message& message, DeliveryNodes nodes, uint32_t mo
 }
 
 ApiResult<RecordId> CurrentOwnFolder(const Session& session, const List& folders) {
-  if (!ListsFolders(folders.GetType()) || folders.RecordClass() != session.MailboxFileId()) {
-    return ApiError::kFailed;
-  }
+  KO_ASSIGN_OR_RETURN(const bool own, IsOwnMailboxList(session, folders));
+  if (!ListsFolders(folders.GetType()) || !own) return ApiError::kFailed;
   return folders.Current();
 }
 
@@ -137,7 +137,7 @@ ApiError StoreInFolder(Message& message, List* folders, uint32_t options) {
   RecordId folder = kDraftsFolder;
   ObjectType container_kind = KO_OBJECT_FOLDERS;
   if (folders != nullptr && (options & KO_STORE_AS_VIEW) != 0) {
-    submission.origin_folder = folders->Current();
+    KO_ASSIGN_OR_RETURN(submission.origin_folder, CurrentOwnFolder(session, *folders));
     folder = kViewsFolder;
   } else if (folders != nullptr) {
     KO_ASSIGN_OR_RETURN(folder, CurrentOwnFolder(session, *folders));

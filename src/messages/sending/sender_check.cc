@@ -34,6 +34,17 @@ ApiResult<bool> IsSessionsOwnName(const Session& session, const HeaderText& text
   return false;
 }
 
+// A local name may say where it is, but only here: a reply goes to the location that it names.
+ApiResult<bool> IsAtOwnPostOffice(const Session& session, const HeaderText& texts,
+                                  const RecordBuffer& record, const TaggedField& field) {
+  KO_ASSIGN_OR_RETURN(const std::string own, texts.Import(session.PostOfficeName()));
+  for (const TaggedField& location : record.RunAfter(field.id, FieldType::kLocation)) {
+    KO_ASSIGN_OR_RETURN(const bool here, texts.Equal(location.Text(), own));
+    if (!here) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ApiError CheckSender(Message& message) {
@@ -46,7 +57,10 @@ ApiError CheckSender(Message& message) {
   const HeaderText texts(session, *record);
   for (const TaggedField& field : record->fields()) {
     const bool names_sender = field.type == FieldType::kSender || field.type == FieldType::kAuthor;
-    if (!names_sender || IsFirstSender(message, field)) continue;
+    if (!names_sender) continue;
+    KO_ASSIGN_OR_RETURN(const bool here, IsAtOwnPostOffice(session, texts, *record, field));
+    if (!here) return ApiError::kNotPermitted;
+    if (IsFirstSender(message, field)) continue;
     KO_ASSIGN_OR_RETURN(const bool own, IsSessionsOwnName(session, texts, field));
     if (!own) return ApiError::kNotPermitted;
   }

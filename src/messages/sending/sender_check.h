@@ -8,7 +8,8 @@ namespace ko {
 class Message;
 
 // Answers -13 when a sender or an author of the message is none of the session's own names: those
-// of its user, of the alias that he logged in by, and of the delegate who acts for him.
+// of its user, of the alias that he logged in by, and of the delegate who acts for him. Each of
+// them is at the session's own post office, so a location that names another answers -13 too.
 // Administrators, post offices, which relay, and the users of a mobile post office may use any.
 ApiError CheckSender(Message& message);
 

@@ -104,6 +104,29 @@ TEST_F(BoardListsTest, AnIdThatTheUserMayNotSeeOpensNoBoard) {
   EXPECT_EQ(by_id.Text(KO_ATTR_NAME), "#Chess");
 }
 
+// What a list shows is chosen for the login under which it was opened.
+TEST_F(BoardListsTest, AListOfBoardsDoesNotOutliveItsLogin) {
+  const ApiSession session = office_.Administrator();
+  const ApiHandle boards = session.Open(KO_TYPE_BOARDS);
+  const ApiHandle combined = session.Open(KO_TYPE_COMBINED_BOARDS);
+  ASSERT_EQ(KoFirst(boards), KoCurrent(administrator_.Open(KO_TYPE_BOARDS)));
+  ASSERT_EQ(boards.Text(KO_ATTR_NAME), "##Directory Updates");
+  ASSERT_EQ(KoLogoutSession(session), KO_OK);
+  ASSERT_EQ(KoLoginSession(session, "Ann", kUserPassword.c_str()), KO_OK);
+
+  const ApiHandle message = Compose(session, {.subject = "Not an update"});
+  EXPECT_EQ(KoAdd(session.Open(KO_TYPE_RECIPIENTS, message), boards, KO_RECIPIENT_BOARD, nullptr),
+            KO_ERR_NOT_PERMITTED);
+  EXPECT_EQ(KoGetAttribute(boards, KO_ATTR_NAME, std::string(80, '\0').data()),
+            KO_ERR_NOT_PERMITTED);
+  for (const ApiHandle* kept : {&boards, &combined}) {
+    EXPECT_EQ(KoFirst(*kept), 0U);
+    EXPECT_EQ(KoGetLastError(*kept), KO_ERR_NOT_PERMITTED);
+  }
+  EXPECT_EQ(KoSend(message), KO_ERR_NO_RECIPIENT);
+  EXPECT_THAT(session.Open(KO_TYPE_BOARDS).Names(), testing::IsEmpty());
+}
+
 TEST_F(BoardListsTest, AUserTakesAnOfferAndGivesItUpAgain) {
   Make("#News", KO_CREATE_BOARD);
   const ApiHandle on_offer = administrator_.Open(KO_TYPE_OFFERED_BOARDS);

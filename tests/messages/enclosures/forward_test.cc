@@ -147,6 +147,39 @@ TEST_F(ForwardTest, AnOriginalInAnotherPostOfficeHasItsItemsCopied) {
   EXPECT_THAT(ReadItems(cat_, OpenInbox(cat_)), testing::Contains(items_[0]));
 }
 
+// The caller may close the other session before the send, as it may close any of its own.
+TEST_F(ForwardTest, AnOriginalOfAnotherSessionIsTakenWholeOrNotAtAll) {
+  ASSERT_EQ(SendMail(cat_, {.subject = "First", .to = {kBob, kAnn}}), KO_OK);
+  ASSERT_EQ(KoSend(Forward(bob_, OpenInbox(bob_), "Second", kAnn)), KO_OK);
+  const ApiHandle plain = Compose(ann_, {.subject = "Plain", .to = {kCat}});
+  const ApiHandle forward = Compose(ann_, {.subject = "Again", .to = {kCat}});
+  ApiHandle derived;
+  {
+    const ApiSession other = office_.LogIn(kAnn);
+    const ApiHandle inbox = OpenInbox(other);
+    inbox.GoTo("Second", KO_ATTR_SUBJECT);
+    EXPECT_EQ(KoSetAttribute(forward, KO_ATTR_ORIGINAL_MESSAGE, inbox), KO_ERR_FAILED);
+    EXPECT_EQ(KoCount(ann_.Open(KO_TYPE_ENCLOSURES, forward)), 0U);
+    EXPECT_EQ(ann_.TryOpen(KO_TYPE_DERIVED_MESSAGE, inbox).get(), nullptr);
+
+    inbox.GoTo("First", KO_ATTR_SUBJECT);
+    ASSERT_EQ(KoSetAttribute(plain, KO_ATTR_ORIGINAL_MESSAGE, inbox), KO_ORIGINAL_ENCLOSED);
+    derived = ann_.Open(KO_TYPE_DERIVED_MESSAGE, inbox);
+    RequireOk(derived.Set(KO_ATTR_SUBJECT, "Derived"));
+    RequireOk(Address(ann_, derived, kCat));
+    ASSERT_EQ(KoAdd(ann_.Open(KO_TYPE_ENCLOSURES, derived), nullptr, 0, nullptr), KO_OK);
+  }
+  EXPECT_EQ(KoSend(forward), KO_OK);
+  EXPECT_EQ(KoSend(plain), KO_OK);
+  EXPECT_EQ(KoSend(derived), KO_OK);
+  const ApiHandle received = OpenInbox(cat_);
+  received.GoTo("Plain", KO_ATTR_SUBJECT);
+  const auto first = ElementsAre("Cat Young > Bob Jones Ann Smith: First");
+  EXPECT_THAT(Enclosed(cat_, received), first);
+  received.GoTo("Derived", KO_ATTR_SUBJECT);
+  EXPECT_THAT(Enclosed(cat_, received), first);
+}
+
 TEST_F(ForwardTest, AnOriginalThatHasChangedItsLengthFailsTheSend) {
   ASSERT_EQ(SendMail(ann_, first_), KO_OK);
   const ApiHandle original = OpenInbox(bob_);

@@ -250,6 +250,43 @@ TEST_F(RecipientsTest, AFolderIsAddressedOnceAndCanBeTakenBack) {
               ElementsAre("Filed", "Copy"));
 }
 
+// An entry id is that of one post office, a folder's of one mailbox, and a board's link one that
+// one login may see. Taken elsewhere, each would lead to someone else.
+TEST_F(RecipientsTest, NoPlaceOfAnotherPostOfficeMailboxOrSessionIsTaken) {
+  const ApiPostOffice branch("Branch");
+  ApiSession dave = branch.NewUser("Brown, Dave");  // has the id that Ann has at home
+  const ApiSession administrator = office_.Administrator();
+  RequireOk(KoCreate(administrator.Open(KO_TYPE_BOARDS), "News"));
+  KoRefresh(bob_);
+  const ApiHandle bobs_folders = bob_.Open(KO_TYPE_FOLDERS);
+  RequireOk(KoCreate(bobs_folders, "Private"));
+  bobs_folders.GoTo("Private");
+
+  const ApiHandle message = Compose(ann_, {.subject = "Misdirected"});
+  const ApiHandle recipients = ann_.Open(KO_TYPE_RECIPIENTS, message);
+  const struct {
+    ApiHandle source;
+    uint32_t kind;
+  } sources[] = {
+      {dave.OpenAt(KO_TYPE_DIRECTORY, "Brown, Dave"), KO_RECIPIENT_TO},
+      {dave.OpenAt(KO_TYPE_DIRECTORY, "Brown, Dave"), KO_RECIPIENT_CC},
+      {bob_.OpenAt(KO_TYPE_FOLDERS, "Private"), KO_RECIPIENT_FOLDER},
+      {bob_.OpenAt(KO_TYPE_BOARDS, "#News"), KO_RECIPIENT_BOARD},
+  };
+  for (const auto& [source, kind] : sources) {
+    EXPECT_EQ(KoAdd(recipients, source, kind, nullptr), KO_ERR_FAILED) << kind;
+    EXPECT_EQ(KoAdd(source, recipients, kind, nullptr), KO_ERR_FAILED) << kind;
+  }
+  EXPECT_EQ(KoCount(recipients), 0U);
+  EXPECT_EQ(ann_.TryOpen(KO_TYPE_FOLDERS, bobs_folders).get(), nullptr);
+  EXPECT_EQ(ann_.TryOpen(KO_TYPE_VIEW_MESSAGES, bobs_folders).get(), nullptr);
+  EXPECT_EQ(KoStoreMessageInFolder(message, bobs_folders, KO_STORE_AS_VIEW), KO_ERR_FAILED);
+  EXPECT_EQ(KoSend(message), KO_ERR_NO_RECIPIENT);
+  for (const ApiSession* session : {&ann_, &bob_, &cat_, &dave}) {
+    EXPECT_THAT(InboxSubjects(*session), IsEmpty());
+  }
+}
+
 TEST_F(RecipientsTest, ADamagedHeaderFailsAloneAndTheWalkGoesOn) {
   for (const char* subject : {"One", "Two", "Three"}) {
     ASSERT_EQ(SendMail(ann_, {.subject = subject, .to = {kBob}, .items = {{"Note", "Text"}}}),

@@ -217,6 +217,20 @@ TEST_F(SendTest, NothingIsStoredWithoutARecipientOrUnderAnothersName) {
   EXPECT_EQ(KoSend(forged), KO_OK);
 }
 
+// A reply would go to the location that the sender names.
+TEST_F(SendTest, ALocalSenderIsAtNoOtherPostOffice) {
+  const ApiHandle elsewhere = Compose(ann_, {.subject = "From the pier", .to = {kBob}});
+  ASSERT_EQ(elsewhere.Set(KO_ATTR_LOCATION, "Pier"), KO_OK);
+  EXPECT_EQ(KoSend(elsewhere), KO_ERR_NOT_PERMITTED);
+  EXPECT_EQ(KoStoreToOutbox(elsewhere), KO_ERR_NOT_PERMITTED);
+  EXPECT_EQ(StoredMessages(), 0U);
+
+  const ApiHandle here = Compose(ann_, {.subject = "From home", .to = {kBob}});
+  ASSERT_EQ(here.Set(KO_ATTR_LOCATION, office_.name()), KO_OK);
+  EXPECT_EQ(KoSend(here), KO_OK);
+  EXPECT_THAT(InboxSubjects(bob_), ElementsAre("From home"));
+}
+
 TEST_F(SendTest, MessageBegunBeforeARenameIsStillTheUsersOwn) {
   const ApiHandle message = Compose(ann_, {.subject = "Old name", .to = {kBob}});
   const ApiSession administrator = office_.Administrator();
