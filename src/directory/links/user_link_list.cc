@@ -62,9 +62,30 @@ ApiResult<std::unique_ptr<UserBackLinkList>> UserBackLinkList::Open(Session& ses
 }
 
 ApiResult<AttributeValue> UserBackLinkList::GetAttribute(AttributeId id) {
+  KO_RETURN_IF_ERROR(CheckLogin());
   if (id == KO_ATTR_POST_OFFICE_PATH) return GetSession().GetAttribute(id);
   const FieldAttribute* field = FindAttribute(kPermissionFields, id);
   return field != nullptr ? ReadCurrentField(*field) : LinkCursor::GetAttribute(id);
+}
+
+ApiResult<ItemId> UserBackLinkList::Move(Movement movement) {
+  KO_RETURN_IF_ERROR(CheckLogin());
+  return LinkCursor::Move(movement);
+}
+
+ApiResult<ItemId> UserBackLinkList::Match(AttributeId id, const AttributeInput& value,
+                                          MatchFlags flags) {
+  KO_RETURN_IF_ERROR(CheckLogin());
+  return LinkCursor::Match(id, value, flags);
+}
+
+ApiResult<uint32_t> UserBackLinkList::Count() {
+  KO_RETURN_IF_ERROR(CheckLogin());
+  return LinkCursor::Count();
+}
+
+ApiError UserBackLinkList::CheckLogin() const {
+  return GetSession().UserEntryId() == entry() ? ApiError::kOk : ApiError::kNotPermitted;
 }
 
 ApiResult<uint32_t> ReadDelegatePermission(const Session& session, RecordId owner,

@@ -25,15 +25,21 @@ class UserLinkList final : public LinkCursor {
   ApiError CheckOwnLogin() const;
 };
 
-// Read-only.
+// Read-only. It shows what concerns the user of its login, so a list that outlives that login
+// answers -13 to every use.
 class UserBackLinkList final : public LinkCursor {
  public:
   static ApiResult<std::unique_ptr<UserBackLinkList>> Open(Session& session);
 
   ApiResult<AttributeValue> GetAttribute(AttributeId id) override;
+  ApiResult<ItemId> Move(Movement movement) override;
+  ApiResult<ItemId> Match(AttributeId id, const AttributeInput& value, MatchFlags flags) override;
+  ApiResult<uint32_t> Count() override;
 
  private:
   using LinkCursor::LinkCursor;
+
+  ApiError CheckLogin() const;
 };
 
 // The permission that the owner gives to the delegate; 0 without a link.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session/same_post_office.h"
 #include "core/session/session.h"
 #include "core/string_table.h"
 #include "directory/directory_list.h"
@@ -61,6 +62,9 @@ ApiError SendBoardDeleteUpdates(Session& session, List& boards) {
   KO_ASSIGN_OR_RETURN(const bool on, AreUpdatesOn(session));
   if (!on) return ApiError::kOk;
   if (!session.HasRight(KO_RIGHT_BOARDS)) return ApiError::kNotPermitted;
+  // The list's ids would name some other board here.
+  KO_ASSIGN_OR_RETURN(const bool same, IsSamePostOffice(session, boards.GetSession()));
+  if (!same) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(const RecordId id, boards.GetNumber(KO_ATTR_CURRENT_ITEM));
   if (id == session.ReservedEntryId()) return ApiError::kNotPermitted;
   KO_ASSIGN_OR_RETURN(const bool replicated, IsEntryReplicated(session, id));

@@ -66,6 +66,20 @@ TEST_F(LinkListsTest, UserAdmitsDelegatesWhoSeeTheLinkFromTheOtherSide) {
   EXPECT_THAT(admitted.Names(), ElementsAre(kCat));
 }
 
+TEST_F(LinkListsTest, AListOfThoseWhoAdmitAUserDoesNotOutliveHisLogin) {
+  WithLinkTo(ann_, KO_TYPE_USER_LINKS, kBob);
+  const ApiSession session = office_.LogIn(kBob);
+  const ApiHandle admitting = session.Open(KO_TYPE_USER_BACK_LINKS);
+  ASSERT_THAT(admitting.Names(), ElementsAre(kAnn));
+
+  ASSERT_EQ(KoLogoutSession(session), KO_OK);
+  ASSERT_EQ(KoLoginSession(session, kCat.c_str(), kUserPassword.c_str()), KO_OK);
+  EXPECT_EQ(KoFirst(admitting), 0U);
+  EXPECT_EQ(KoGetLastError(admitting), KO_ERR_NOT_PERMITTED);
+  EXPECT_EQ(KoCount(admitting), 0U);
+  EXPECT_EQ(admitting.TryGet(KO_ATTR_NAME), KO_ERR_NOT_PERMITTED);
+}
+
 TEST_F(LinkListsTest, EachListTakesOnlyTheEntriesThatSuitIt) {
   office_.AddEntry("Uncounted", 'R');
   office_.AddEntry("Alias", 'A', kBob.c_str());

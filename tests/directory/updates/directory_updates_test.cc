@@ -164,6 +164,24 @@ TEST_F(DirectoryUpdatesTest, BoardsEndIsAnnouncedToItsMembersInBatchesAfterWhatW
   EXPECT_THAT(Sent(), IsEmpty());
 }
 
+TEST_F(DirectoryUpdatesTest, ABoardOfAnotherPostOfficeIsNotAnnouncedHere) {
+  RequireOk(administrator_.Set(KO_ATTR_SEND_BOARD_UPDATES, 1U));
+  const ApiHandle boards = administrator_.Open(KO_TYPE_BOARDS);
+  RequireOk(KoCreate(boards, "News"));
+  RequireOk(Add("Hub", 'P'));
+  RequireOk(
+      KoAdd(administrator_.Open(KO_TYPE_MEMBERS, boards), directory_, KO_MEMBER_ASSIGNED, nullptr));
+  Sent();
+
+  // Its first board has the id that News has here.
+  const ApiPostOffice branch("Branch");
+  const ApiSession elsewhere = branch.Administrator();
+  RequireOk(KoCreate(elsewhere.Open(KO_TYPE_BOARDS), "News"));
+  EXPECT_EQ(KoADESendBBDelete(administrator_, elsewhere.OpenAt(KO_TYPE_BOARDS, "#News"), 1),
+            KO_ERR_FAILED);
+  EXPECT_THAT(NewUpdates(), IsEmpty());
+}
+
 TEST_F(DirectoryUpdatesTest, FailedSendIsReportedAndTheDirectoryKeepsItsChange) {
   AllowLeftovers();
   const Fault no_text = {.operation = FileOperation::kWrite, .file = "qvpoms", .times = kLasting};
