@@ -1,5 +1,7 @@
 // The exported calls beside mail in SQLite and in Maildirs, as one table. All do the same durable
-// work in TMPDIR, taking turns. `mail_bench list send` measures only those rows.
+// work in TMPDIR, taking turns. SQLite runs with each of its two rollback journals, and the faster
+// counts. Beside each time of Ko stand the calls that reached its file system for one operation,
+// counted in a round of their own. `mail_bench list send` measures only those rows.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mail/counting_file_system.h"
 #include "bench/mail/host.h"
 #include "bench/mail/ko_store.h"
 #include "bench/measure.h"
@@ -35,18 +38,33 @@ std::string Figure(double value, std::string_view unit, int decimals = 0) {
   return digits.data() + std::string(unit);
 }
 
+// "61: 4 open, 4 close, 30 read, ...", leaving out the kinds that did not occur.
+std::string CallsFigure(const FileCallCounts& counts, double operations) {
+  const auto per = [operations](uint64_t count) {
+    const double each = static_cast<double>(count) / operations;
+    return Figure(each, "", each == static_cast<double>(static_cast<uint64_t>(each)) ? 0 : 2);
+  };
+  std::string figure = per(counts.Total()) + ":";
+  for (size_t kind = 0; kind < kFileCallKinds; ++kind) {
+    if (counts.of[kind] == 0) continue;
+    figure += std::string(figure.back() == ':' ? " " : ", ") + per(counts.of[kind]) + " " +
+              kFileCallNames[kind];
+  }
+  return figure;
+}
+
 void PrintRow(const char* work, const Cells& cells, const std::string& result,
-              const std::string& target, const char* verdict) {
-  std::printf("| %-52s | %14s | %11s | %11s | %-16s | %-14s | %-3s |\n", work, cells[kKo].c_str(),
-              cells[kSqlite].c_str(), cells[kMaildir].c_str(), result.c_str(), target.c_str(),
-              verdict);
+              const std::string& target, const char* verdict, const std::string& calls = "") {
+  std::printf("| %-52s | %14s | %18s | %11s | %-16s | %-14s | %-3s | %s |\n", work,
+              cells[kKo].c_str(), cells[kSqlite].c_str(), cells[kMaildir].c_str(), result.c_str(),
+              target.c_str(), verdict, calls.c_str());
   std::fflush(stdout);
 }
 
 void PrintAtLeast(const char* work, const Cells& cells, double ratio, const std::string& baseline,
-                  double target) {
+                  double target, const std::string& calls = "") {
   PrintRow(work, cells, Figure(ratio, " x " + baseline, 2), "at least " + Figure(target, "", 1),
-           ratio >= target ? "yes" : "no");
+           ratio >= target ? "yes" : "no", calls);
 }
 
 void PrintAtMost(const char* work, const Cells& cells, double result, const char* unit,
@@ -108,7 +126,25 @@ struct Event {
   const char* unit;
   Contestant peer;
   double target;
+  double operations = 1;  // that one round does, for the count of calls
 };
+
+// The stores that race, each with its column of the table.
+enum Store : uint8_t { kKoStore, kSqlitePersist, kSqliteTruncate, kMaildirStore, kStoreCount };
+constexpr std::array<Contestant, kStoreCount> kColumnOf = {kKo, kSqlite, kSqlite, kMaildir};
+constexpr std::array<const char*, kStoreCount> kStoreNotes = {"", " persist", " truncate", ""};
+
+// The calls that the file system got for one round, in a session of its own that has done one
+// round before.
+FileCallCounts CountCalls(MailStore& store, const std::string& user,
+                          const std::function<void(MailClient&)>& round) {
+  CountingFileSystem counting;
+  const auto client = store.Connect(user);
+  round(*client);
+  counting.Reset();
+  round(*client);
+  return counting.counts();
+}
 
 // One store of each kind, with the same users.
 class Contest {
@@ -121,34 +157,56 @@ class Contest {
     for (const auto& store : stores_) store->Fill(kSender, kReader, kShortLetter, count);
   }
 
-  void Run(const Event& event, const std::string& user,
-           const std::function<void(MailClient&)>& round) const {
+  // Answers the calls that Ko's file system got for one round, in a session of its own that has
+  // done one round before.
+  FileCallCounts Run(const Event& event, const std::string& user,
+                     const std::function<void(MailClient&)>& round) const {
     std::vector<Work> works;
     for (const auto& store : stores_) {
       works.emplace_back(
           [&round, client = std::shared_ptr(store->Connect(user))] { round(*client); });
     }
     const std::vector<double> seconds = Race(works);
+    const FileCallCounts calls = CountCalls(*stores_[kKoStore], user, round);
+
+    std::array<double, kContestantCount> best = {};
     Cells cells;
-    for (size_t i = 0; i < cells.size(); ++i)
-      cells[i] = Figure(event.amount / seconds[i], event.unit);
-    PrintAtLeast(event.work, cells, seconds[event.peer] / seconds[kKo],
-                 kContestantNames[event.peer], event.target);
+    for (size_t i = 0; i < stores_.size(); ++i) {
+      const Contestant column = kColumnOf[i];
+      if (best[column] != 0 && best[column] <= seconds[i]) continue;
+      best[column] = seconds[i];
+      cells[column] = Figure(event.amount / seconds[i], event.unit) + kStoreNotes[i];
+    }
+    PrintAtLeast(event.work, cells, best[event.peer] / best[kKo], kContestantNames[event.peer],
+                 event.target, CallsFigure(calls, event.operations));
+    return calls;
   }
 
  private:
-  std::array<std::unique_ptr<MailStore>, kContestantCount> stores_ = {
-      std::make_unique<KoStore>(), MakeSqliteStore(), MakeMaildirStore()};
+  std::array<std::unique_ptr<MailStore>, kStoreCount> stores_ = {
+      std::make_unique<KoStore>(), MakeSqliteStore(SqliteJournal::kPersist),
+      MakeSqliteStore(SqliteJournal::kTruncate), MakeMaildirStore()};
 };
 
 // The rows.
 
 void MeasureSend() {
   constexpr int kSends = 100;
-  Contest(2).Run({"Send 2 KiB to one recipient", kSends, "/s", kSqlite, 1}, kSender,
-                 [](MailClient& client) {
-                   for (int i = 0; i < kSends; ++i) client.Send(kOneRecipient, kShortLetter);
-                 });
+  const auto sends = [](MailClient& client) {
+    for (int i = 0; i < kSends; ++i) client.Send(kOneRecipient, kShortLetter);
+  };
+  const FileCallCounts calls = Contest(2).Run(
+      {"Send 2 KiB to one recipient", kSends, "/s", kSqlite, 1, kSends}, kSender, sends);
+  const double per_send = static_cast<double>(calls.Total()) / kSends;
+  PrintAtMost("Calls that reach the file system, per send", {Figure(per_send, "", 1)}, per_send, "",
+              70);
+
+  // What the setting that holds files read-only between locks costs.
+  KoStore writable(FileHolding::kWritable);
+  AddUsers(writable, 2);
+  const FileCallCounts writable_calls = CountCalls(writable, kSender, sends);
+  PrintRow("The same, files held open for writing between locks", {}, "", "", "",
+           CallsFigure(writable_calls, kSends));
 }
 
 void MeasureFanOut() {
@@ -156,8 +214,9 @@ void MeasureFanOut() {
   const std::vector<std::string> recipients = UserNames(1, kRecipients);
   const std::string text = Prose(64 * kKiB);
   Contest(1 + kRecipients)
-      .Run({"Send 64 KiB to 100 recipients: deliveries", kRecipients, "/s", kMaildir, 0.5}, kSender,
-           [&](MailClient& client) {
+      .Run({"Send 64 KiB to 100 recipients: deliveries", kRecipients, "/s", kMaildir, 0.7,
+            kRecipients},
+           kSender, [&](MailClient& client) {
              client.Send(recipients, {kSubject, text});
            });
 }
@@ -166,21 +225,24 @@ void MeasureList() {
   constexpr int kMessages = 10'000;
   const Contest contest(2);
   contest.FillInbox(kMessages);
-  contest.Run({"List sender, subject and date of 10,000 messages", kMessages, "/s", kMaildir, 1},
-              kReader, [](MailClient& client) {
-                int shown = 0;
-                client.ListInbox([&](const Summary& row) {
-                  if (!row.sender.empty() && row.subject == kSubject && row.date != 0) ++shown;
-                });
-                Expect(shown == kMessages);
-              });
+  const FileCallCounts calls = contest.Run(
+      {"List sender, subject and date of 10,000 messages", kMessages, "/s", kMaildir, 1, kMessages},
+      kReader, [](MailClient& client) {
+        int shown = 0;
+        client.ListInbox([&](const Summary& row) {
+          if (!row.sender.empty() && row.subject == kSubject && row.date != 0) ++shown;
+        });
+        Expect(shown == kMessages);
+      });
+  const double reads = static_cast<double>(calls[FileCallKind::kRead]) / kMessages;
+  PrintAtMost("Reads per listed message, listing again", {Figure(reads, "", 2)}, reads, "", 1.1);
 }
 
 void MeasureAttachment() {
   constexpr size_t kMebibytes = 16;
   const std::string content = Prose(kMebibytes * kMiB);
   const Contest contest(2);
-  contest.Run({"Write a 16 MiB attachment", kMebibytes, " MiB/s", kSqlite, 0.5}, kSender,
+  contest.Run({"Write a 16 MiB attachment", kMebibytes, " MiB/s", kSqlite, 1}, kSender,
               [&](MailClient& client) {
                 client.Send(kOneRecipient, {kSubject, content, ContentKind::kAttachment});
               });
@@ -259,8 +321,8 @@ constexpr std::pair<std::string_view, void (*)()> kRows[] = {
 
 void PrintTable(const std::vector<std::string_view>& chosen) {
   PrintRow("Work", {kContestantNames[kKo], kContestantNames[kSqlite], kContestantNames[kMaildir]},
-           "Result", "Target", "Met");
-  std::puts("|---|--:|--:|--:|---|---|---|");
+           "Result", "Target", "Met", "Ko's file-system calls, each");
+  std::puts("|---|--:|--:|--:|---|---|---|---|");
   for (const auto& [name, measure] : kRows) {
     if (chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end()) measure();
   }

@@ -78,6 +78,12 @@ uint64_t KoClient::ReadNewest() {
   return size;
 }
 
+KoStore::KoStore(FileHolding holding) {
+  if (holding == FileHolding::kWritable) {
+    RequireOk(office_.Administrator().Set(KO_ATTR_WRITE_ONLY_UNDER_LOCK, 0U));
+  }
+}
+
 void KoStore::Fill(const std::string& sender, const std::string& recipient, const Letter& letter,
                    int count) {
   const UnsyncedFileSystem unsynced;

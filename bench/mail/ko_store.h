@@ -24,8 +24,14 @@ class KoClient final : public MailClient {
   test::ApiSession session_;
 };
 
+// A new post office holds its files open for reading only between locks, and so opens each file
+// again for writing at every lock. It can be told to hold them open for writing instead.
+enum class FileHolding : uint8_t { kReadOnlyBetweenLocks, kWritable };
+
 class KoStore final : public MailStore {
  public:
+  explicit KoStore(FileHolding holding = FileHolding::kReadOnlyBetweenLocks);
+
   void AddUser(const std::string& name) override { office_.AddUser(name); }
   std::unique_ptr<MailClient> Connect(const std::string& name) override {
     return std::make_unique<KoClient>(office_, name);

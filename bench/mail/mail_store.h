@@ -51,7 +51,11 @@ class MailStore {
                     int count) = 0;
 };
 
-std::unique_ptr<MailStore> MakeSqliteStore();
+// Both keep a rollback journal, which a shared directory needs: `persist` overwrites its header at
+// a commit, `truncate` empties it.
+enum class SqliteJournal : uint8_t { kPersist, kTruncate };
+
+std::unique_ptr<MailStore> MakeSqliteStore(SqliteJournal journal);
 std::unique_ptr<MailStore> MakeMaildirStore();
 
 }  // namespace ko::bench

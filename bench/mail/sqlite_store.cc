@@ -1,5 +1,6 @@
 // Mail in one SQLite database, with a rollback journal and full syncs, as a shared directory needs.
-// A content is stored once for all its recipients, and apart from what a list shows.
+// A content is stored once for all its recipients, and apart from what a list shows. Statements are
+// prepared once, and a send is one transaction.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -24,13 +25,15 @@ constexpr char kSchema[] = R"(
 
 class Database {
  public:
-  explicit Database(const std::string& path) {
+  Database(const std::string& path, SqliteJournal journal) {
     sqlite3* opened = nullptr;
     const int code = sqlite3_open(path.c_str(), &opened);
     database_.reset(opened);
     Check(code);
     Check(sqlite3_busy_timeout(opened, kBusyMilliseconds));
-    Execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
+    Execute(journal == SqliteJournal::kPersist ? "PRAGMA journal_mode = PERSIST"
+                                               : "PRAGMA journal_mode = TRUNCATE");
+    Execute("PRAGMA synchronous = FULL");
   }
 
   sqlite3* get() const { return database_.get(); }
@@ -87,8 +90,8 @@ class Statement {
 
 class SqliteClient final : public MailClient {
  public:
-  SqliteClient(const std::string& path, std::string user)
-      : user_(std::move(user)), database_(path) {}
+  SqliteClient(const std::string& path, SqliteJournal journal, std::string user)
+      : user_(std::move(user)), database_(path, journal) {}
 
   void StopSyncing() { database_.Execute("PRAGMA synchronous = OFF"); }
 
@@ -144,31 +147,36 @@ class SqliteClient final : public MailClient {
 
 class SqliteStore final : public MailStore {
  public:
-  SqliteStore() { Database(path_).Execute(kSchema); }
+  explicit SqliteStore(SqliteJournal journal) : journal_(journal) {
+    Database(path_, journal_).Execute(kSchema);
+  }
 
   void AddUser(const std::string& name) override {
-    const Database database(path_);
+    const Database database(path_, journal_);
     Statement(database, "INSERT INTO users(name) VALUES (?)").Run(name);
   }
 
   std::unique_ptr<MailClient> Connect(const std::string& name) override {
-    return std::make_unique<SqliteClient>(path_, name);
+    return std::make_unique<SqliteClient>(path_, journal_, name);
   }
 
   void Fill(const std::string& sender, const std::string& recipient, const Letter& letter,
             int count) override {
-    SqliteClient client(path_, sender);
+    SqliteClient client(path_, journal_, sender);
     client.StopSyncing();
     for (int i = 0; i < count; ++i) client.Send({&recipient, 1}, letter);
   }
 
  private:
+  SqliteJournal journal_;
   test::TempDirectory directory_;
   std::string path_ = directory_.PathOf("mail.db");
 };
 
 }  // namespace
 
-std::unique_ptr<MailStore> MakeSqliteStore() { return std::make_unique<SqliteStore>(); }
+std::unique_ptr<MailStore> MakeSqliteStore(SqliteJournal journal) {
+  return std::make_unique<SqliteStore>(journal);
+}
 
 }  // namespace ko::bench

@@ -15,6 +15,7 @@
 #include "store/io/open_store_files.h"
 #include "store/io/trouble_event.h"
 #include "store/pages/cipher.h"
+#include "store/pages/unsealed_pages.h"
 #include "store/post_office_open_block.h"
 #include "store/record_reference.h"
 #include "store/status.h"
@@ -80,8 +81,14 @@ class PostOfficeHandle {
   void SetName(std::string_view name);  // the post office's, cut to 20 bytes
 
   // The dictionary file's cipher state; null until that file has been opened.
-  const CipherState* GetPostOfficeKey() const { return key_ ? &*key_ : nullptr; }
-  void SetPostOfficeKey(const CipherState& key) { key_ = key; }
+  const CipherState* GetPostOfficeKey() const { return key_ ? &key_->file : nullptr; }
+  // The state made from it that enciphers the key pages of users' mailboxes, made once.
+  const CipherState* GetMailboxKeyPageCipher() const {
+    return key_ ? &key_->mailbox_key_pages : nullptr;
+  }
+  void SetPostOfficeKey(const CipherState& key, const CipherState& mailbox_key_pages) {
+    key_ = {key, mailbox_key_pages};
+  }
 
   // After an error with one of its files a handle takes no more locks, for good.
   bool poisoned() const { return poisoned_; }
@@ -104,6 +111,7 @@ class PostOfficeHandle {
   Statistics* statistics() { return statistics_.get(); }  // null while they are off
   PageCache& page_cache() { return *page_cache_; }
   RecordLocationCache& record_locations() { return *record_locations_; }
+  UnsealedPages& unsealed_pages() { return unsealed_pages_; }
   KeyDefinitionCache& key_definitions() { return *key_definitions_; }
   OpenStoreFiles& open_files() { return open_files_; }
   const OpenStoreFiles& open_files() const { return open_files_; }
@@ -121,7 +129,11 @@ class PostOfficeHandle {
   ClientIdentity client_;
   uint32_t stamp_identity_;
   std::string name_;
-  std::optional<CipherState> key_;
+  struct PostOfficeKey {
+    CipherState file;
+    CipherState mailbox_key_pages;
+  };
+  std::optional<PostOfficeKey> key_;
   bool poisoned_ = false;
   bool header_reloaded_ = false;
   LockWaitCallback lock_callback_;
@@ -133,6 +145,7 @@ class PostOfficeHandle {
   std::unique_ptr<PageCache> page_cache_;
   std::unique_ptr<RecordLocationCache> record_locations_;
   std::unique_ptr<KeyDefinitionCache> key_definitions_;
+  UnsealedPages unsealed_pages_;
 
   // The files close first, while everything above still stands.
   OpenStoreFiles open_files_;

@@ -1,5 +1,6 @@
-// Mail in a Maildir for each user. A delivery writes a file into tmp/, syncs it, renames it into
-// new/ and syncs that directory. Contents are stored as they are, with no transfer encoding.
+// Mail in a Maildir for each user. A send writes one file into the sender's tmp/ and syncs it, then
+// hard-links it into each recipient's new/ and syncs that directory; the name in tmp/ goes last.
+// Contents are stored as they are, with no transfer encoding.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,9 +71,19 @@ class MaildirClient final : public MailClient {
     for (const std::string& recipient : recipients) header.append("To: " + recipient + "\n");
     header.append("\n");
     const std::string name = now + "." + std::to_string(getpid());
-    for (const std::string& recipient : recipients) {
-      Deliver(root_.PathOf(recipient), name, header, letter.content);
+    const std::string draft = root_.PathOf(user_) + "/tmp/" + name;
+    {
+      const Descriptor file(draft, O_WRONLY | O_CREAT | O_EXCL);
+      file.Write(header);
+      file.Write(letter.content);
+      file.Sync(syncs_);
     }
+    for (const std::string& recipient : recipients) {
+      const std::string inbox = root_.PathOf(recipient) + "/new";
+      Checked(link(draft.c_str(), (inbox + "/" + name).c_str()));
+      Descriptor(inbox, O_RDONLY | O_DIRECTORY).Sync(syncs_);
+    }
+    Checked(unlink(draft.c_str()));
   }
 
   void ListInbox(const std::function<void(const Summary&)>& show) override {
@@ -94,17 +105,6 @@ class MaildirClient final : public MailClient {
   }
 
  private:
-  void Deliver(const std::string& maildir, const std::string& name, std::string_view header,
-               std::string_view content) const {
-    const std::string draft = maildir + "/tmp/" + name;
-    const Descriptor file(draft, O_WRONLY | O_CREAT | O_EXCL);
-    file.Write(header);
-    file.Write(content);
-    file.Sync(syncs_);
-    Checked(std::rename(draft.c_str(), (maildir + "/new/" + name).c_str()));
-    Descriptor(maildir + "/new", O_RDONLY | O_DIRECTORY).Sync(syncs_);
-  }
-
   const test::TempDirectory& root_;
   std::string user_;
   Syncs syncs_;

@@ -27,7 +27,7 @@ Status LoadFileKey(StoreFile& file, KeyCopy copy) {
   const bool is_dictionary =
       file.id().file_class() == StoreFileClass::kDictionary && !file.id().is_temporary();
   if (is_dictionary && file.post_office().GetPostOfficeKey() == nullptr) {
-    file.post_office().SetPostOfficeKey(file.cipher());
+    file.post_office().SetPostOfficeKey(file.cipher(), MailboxKeyPageCipher(file.cipher()));
   }
   return Status::kOk;
 }

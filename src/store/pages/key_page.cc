@@ -46,9 +46,9 @@ KeyBlock KeyBlockAt(const PageImage& image, size_t offset) {
 
 Result<CipherState> KeyPageCipherOf(const StoreFile& file) {
   if (!file.id().is_user_mailbox()) return BuiltInCipher();
-  const CipherState* post_office_key = file.post_office().GetPostOfficeKey();
-  if (post_office_key == nullptr) return Status::kBadArgument;
-  return MailboxKeyPageCipher(*post_office_key);
+  const CipherState* key_page_cipher = file.post_office().GetMailboxKeyPageCipher();
+  if (key_page_cipher == nullptr) return Status::kBadArgument;
+  return *key_page_cipher;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "store/io/store_file.h"
 #include "store/io/trouble_log.h"
 #include "store/pages/check_value.h"
+#include "store/pages/unsealed_pages.h"
 #include "store/post_office_handle.h"
 
 namespace ko {
@@ -35,11 +36,12 @@ Status RetryTransfer(StoreFile& file, uint32_t file_offset, KeyTrust trust, Tran
   return attempt.status;
 }
 
-TransferAttempt TryCheckedRead(IoHandle& io, const CipherState& cipher, uint32_t file_offset,
+TransferAttempt TryCheckedRead(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
                                PageImage& page) {
-  const Result<size_t> count = IoRead(io, page, file_offset);
+  const Result<size_t> count = IoRead(file.io(), page, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kRead};
-  if (*count < page.size() || !UnsealPage(cipher, file_offset, page)) {
+  if (*count < page.size() ||
+      !file.post_office().unsealed_pages().Unseal(cipher, file_offset, page)) {
     return {Status::kDamaged, TroubleEvent::kReadCrc};
   }
   return {};
@@ -85,15 +87,20 @@ bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView
 Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
                 KeyTrust trust) {
   return RetryTransfer(file, file_offset, trust,
-                       [&] { return TryCheckedRead(file.io(), cipher, file_offset, page); });
+                       [&] { return TryCheckedRead(file, cipher, file_offset, page); });
 }
 
 Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
                  const PageImage& page) {
-  PageImage sealed = page;
-  SealPage(cipher, file_offset, sealed);
-  return RetryTransfer(file, file_offset, KeyTrust::kKnown,
-                       [&] { return TryVerifiedWrite(file.io(), file_offset, sealed); });
+  PageImage plain = page;
+  SetPageCheckValue(plain);
+  PageImage sealed = plain;
+  EncryptBuffer(cipher, sealed, file_offset);
+  KO_RETURN_IF_ERROR(RetryTransfer(file, file_offset, KeyTrust::kKnown, [&] {
+    return TryVerifiedWrite(file.io(), file_offset, sealed);
+  }));
+  file.post_office().unsealed_pages().Remember(cipher, file_offset, plain, sealed);
+  return Status::kOk;
 }
 
 Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {

@@ -1,0 +1,43 @@
+// The pages that a handle has unsealed lately, each beside the bytes that it was stored as. A page
+// read again whose stored bytes, key and place are all the same unseals to the same page, so its
+// deciphering and check are not done again. Every page is still read from its file: nothing here
+// stands in for a read, and a page that another process has changed is unsealed afresh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "store/pages/cipher.h"
+#include "store/pages/page_layout.h"
+
+namespace ko {
+
+class UnsealedPages {
+ public:
+  // Enough for the pages that a send to a hundred recipients reads again: the directory, the
+  // message index, and each mailbox's key page and index pages.
+  static constexpr size_t kSlots = 1024;
+
+  UnsealedPages() : slots_(kSlots) {}
+
+  // Unseals `page`, stored at `file_offset` under `cipher`, in place, as UnsealPage does. Answers
+  // whether it passed its check; only a page that passed is kept.
+  bool Unseal(const CipherState& cipher, uint32_t file_offset, PageImage& page);
+  // Keeps a page that was written: `plain` as sealed, check value and all, and `sealed` as stored.
+  void Remember(const CipherState& cipher, uint32_t file_offset, const PageImage& plain,
+                const PageImage& sealed);
+
+ private:
+  struct Slot {
+    bool used = false;
+    uint32_t file_offset = 0;
+    CipherState cipher;
+    PageImage sealed{};
+    PageImage plain{};
+  };
+
+  std::vector<Slot> slots_;
+};
+
+}  // namespace ko
