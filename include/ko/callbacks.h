@@ -10,7 +10,7 @@
 // The progress of long operations.
 
 // What is being done.
-#define KO_TASK_COPY_ITEM 0            // copying an item's data to another item or a file
+#define KO_TASK_COPY_ITEM 0            // copying an item's data elsewhere: a step per 16 KiB
 #define KO_TASK_MESSAGE 1              // deleting, filing or copying a message, or marking it read
 #define KO_TASK_SUBMIT 2               // submitting a message
 #define KO_TASK_ARCHIVE_ADD 3          // adding a message to an archive file

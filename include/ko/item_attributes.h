@@ -42,7 +42,7 @@
 
 // What KoAdd copies of an item of another message. Any other mode copies every format, and unless
 // it is 0 allows sharing: the bytes of the message that this one encloses are then not copied
-// until the send.
+// until the send. With a NULL name the copy takes the item's title; an empty one is a title too.
 
 #define KO_COPY_ITEM_RICH 0x10010U  // of a text only the rich forms, with an empty text and layout
 #define KO_COPY_ITEM_RICH_SHARED 0x10011U

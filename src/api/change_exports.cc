@@ -69,7 +69,9 @@ KoError KO_CALL KoCreate(KoHandle list, const char* name) { return KoAdd(list, n
 KoError KO_CALL KoAdd(KoHandle list, KoHandle source, uint32_t position, const char* name) {
   return AnswerCode(list, [&](List& self) -> ApiError {
     KO_ASSIGN_OR_RETURN(List* const from, OptionalList(source));
-    return self.Create({from, position, OptionalText(name)});
+    // A list may tell a name that is not given from an empty one.
+    const std::string_view given = name != nullptr ? std::string_view(name) : std::string_view();
+    return self.Create({from, position, given});
   });
 }
 

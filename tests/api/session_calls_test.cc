@@ -6,7 +6,9 @@
 #include "api/caller_handle.h"
 #include "api/registered_application.h"
 #include "core/session/session.h"
+#include "store/io/file_spec.h"
 #include "store/io/trouble_event.h"
+#include "store/pages/page_layout.h"
 #include "store/records/store_change.h"
 #include "support/api_fixture.h"
 #include "support/require_step.h"
@@ -263,6 +265,29 @@ TEST_F(SessionCallsTest, ErrorProcedureMayCloseItsSession) {
   EXPECT_GE(calls, 1);
   faults_.Reset();
   office_.AddUser("Young, Cat");
+}
+
+// A key that is being tried is no trouble when it fails, whatever the cause: a wrong password or a
+// damaged first page look the same.
+TEST_F(SessionCallsTest, DamagedFirstPageOfAMailboxIsAWrongPasswordAndSparesTheSession) {
+  SkipFinalCheck();
+  const std::string mailbox = [&] {
+    const ApiSession ann = office_.LogIn("Ann Smith");
+    return BuildStoreFileName(office_.path(), {StoreFileId(ann.Number(KO_ATTR_MAILBOX)), 0});
+  }();
+  FlipByte(mailbox, kFirstPageOffset + 100);
+
+  const ApiSession session(office_.path());
+  static std::vector<uint32_t> events;
+  events.clear();
+  KoSetSessionErrorProc(session,
+                        [](uint32_t event, uint32_t, uint32_t) { events.push_back(event); });
+  EXPECT_EQ(KoLoginSession(session, "Ann Smith", kUserPassword.c_str()), KO_ERR_WRONG_PASSWORD);
+  EXPECT_THAT(events, testing::IsEmpty());
+  EXPECT_EQ(
+      KoLoginSession(session, office_.name().c_str(), std::string(kAdministratorPassword).c_str()),
+      KO_OK);
+  EXPECT_EQ(KoLoginType(session), KO_LOGIN_POST_OFFICE);
 }
 
 TEST_F(SessionCallsTest, FailedAllocationIsAnAnswerAndLeavesNoLock) {

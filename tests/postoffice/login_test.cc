@@ -211,6 +211,29 @@ TEST_F(LoginTest, AMailboxWithoutAPasswordKeepsTheFirstThatIsLongEnough) {
   EXPECT_EQ(Try("Bob", Typing("wxyz")), Status::kWrongPassword);
 }
 
+TEST_F(LoginTest, ALoginThatCannotRecordItselfChangesNoPassword) {
+  const TestEntry bob = office_.AddUser("Bob");
+  const auto remove_field = [&](StoreFileId mailbox, FieldTag tag) {
+    ASSERT_OK_AND_ASSIGN(const auto file, StoreFileReference::Open(store(), mailbox));
+    ASSERT_OK_AND_ASSIGN(auto change, StoreChange::Begin(store(), mailbox));
+    ASSERT_OK_AND_ASSIGN(auto record, OpenRecord(store(), {mailbox, kFileRecord}));
+    ASSERT_OK(record.Remove(tag));
+    ASSERT_OK(record.Commit());
+    ASSERT_OK(change.Commit());
+  };
+  remove_field(jane_.mailbox, FieldTag::kLastLoginTime);
+  remove_field(bob.mailbox, FieldTag::kLastLoginDate);
+
+  EXPECT_EQ(Try(kJane, Listing("Changed\0Secret"sv)), Status::kFieldAbsent);
+  EXPECT_EQ(Try(kJane, Typing("Changed")), Status::kWrongPassword);
+  EXPECT_EQ(Try(kJane, Typing("Secret")), Status::kFieldAbsent);
+  EXPECT_EQ(Try("Bob", Typing("First")), Status::kFieldAbsent);
+  EXPECT_EQ(GetMailboxLoginState(*post_office_, bob.mailbox), Status::kNoPasswordSet);
+  EXPECT_EQ(store().open_files().Find(jane_.mailbox), nullptr);
+  ASSERT_OK_AND_ASSIGN(const auto file, StoreFileReference::Open(store(), jane_.mailbox));
+  EXPECT_THAT(GetRecordFlags(store(), {jane_.mailbox, kFileRecord}), IsOkAndHolds(0));
+}
+
 TEST_F(LoginTest, AnAccentedPasswordIsConvertedOnlyOnce) {
   office_.AddUser("Rene", "caf\x82");  // in code page 437
   store().text_settings().session_code_page = kCodePageAnsiLatin1;

@@ -40,7 +40,10 @@ using MatchFlags = uint32_t;
 struct NewItem {
   List* source = nullptr;  // The list whose current item is to be added, if any.
   uint32_t position = 0;   // A place, a kind or a code: each family of lists says which.
+  // Without data when none was given, which is not the same as an empty name.
   std::string_view name = {};
+
+  bool has_name() const { return name.data() != nullptr; }
 };
 
 // As it stands, this is an empty list. A class that can go to its first and its next item gets the

@@ -37,28 +37,33 @@ int HeightOf(const PcxHeader& header) {
 
 int BytesForPixels(int pixels) { return (pixels + 7) / 8; }
 
+// A measure worked out for callers takes the field's 16 bits, as a stored one has them.
+uint16_t FieldValue(int value) { return static_cast<uint16_t>(value); }
+
 }  // namespace
 
 std::optional<PcxLayout> LayoutOf(const PcxHeader& stored) {
-  if (WidthOf(stored) < 1 || HeightOf(stored) < 1) return std::nullopt;
   PcxLayout layout = {.header = stored,
                       .is_g3 = stored[kPcxEncoding] == kG3Encoding,
                       .doubles_lines = stored[kPcxDoubling] != 0};
-
-  const int bytes_per_line =
-      layout.is_g3 ? BytesForPixels(WidthOf(stored)) : LoadU16(stored, kPcxBytesPerLine);
-  const int width = layout.is_g3 ? 8 * bytes_per_line : WidthOf(stored);
-  const int height = HeightOf(stored) * (layout.doubles_lines ? 2 : 1);
-  const int x_max = LoadU16(stored, kPcxXMin) + width - 1;
-  const int y_max = LoadU16(stored, kPcxYMin) + height - 1;
-  if (x_max > UINT16_MAX || y_max > UINT16_MAX) return std::nullopt;
-  if (bytes_per_line == 0 || bytes_per_line > kMostBytesPerLine) return std::nullopt;
+  int bytes_per_line = LoadU16(stored, kPcxBytesPerLine);
+  if (layout.is_g3) {
+    // Rows are decoded to the width, so it must make a row of some bytes.
+    if (WidthOf(stored) < 1) return std::nullopt;
+    bytes_per_line = BytesForPixels(WidthOf(stored));
+    StoreU16(layout.header, kPcxXMax,
+             FieldValue(LoadU16(stored, kPcxXMin) + 8 * bytes_per_line - 1));
+    layout.header[kPcxEncoding] = kRunLengthEncoding;
+  }
+  if (bytes_per_line > kMostBytesPerLine) return std::nullopt;
+  // Nothing counts the rows, so a height that makes no sense is passed on as it is, and doubled.
+  if (layout.doubles_lines) {
+    StoreU16(layout.header, kPcxYMax,
+             FieldValue(LoadU16(stored, kPcxYMin) + 2 * HeightOf(stored) - 1));
+  }
 
   layout.bytes_per_line = static_cast<uint16_t>(bytes_per_line);
-  if (layout.is_g3) layout.header[kPcxEncoding] = kRunLengthEncoding;
   layout.header[kPcxDoubling] = 0;
-  StoreU16(layout.header, kPcxXMax, static_cast<uint16_t>(x_max));
-  StoreU16(layout.header, kPcxYMax, static_cast<uint16_t>(y_max));
   StoreU16(layout.header, kPcxBytesPerLine, layout.bytes_per_line);
   return layout;
 }

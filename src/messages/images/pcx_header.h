@@ -19,7 +19,8 @@ struct PcxLayout {
   bool doubles_lines = false;
 };
 
-// Nothing when no image can have these measures.
+// Nothing when the rows cannot be read with these measures: G3 data without a width, or lines of
+// more than 8192 bytes.
 std::optional<PcxLayout> LayoutOf(const PcxHeader& stored);
 
 // Whether a file with this header may become a fax: one plane of one bit, and no wider than a page.

@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint8_t kPcxCountMark = 0xC0;
 constexpr size_t kLongestPcxRun = 0x3F;
+// Each byte of a row takes at most a count and its value.
+constexpr size_t kLongestCodePerByte = 2;
 
 struct PcxRun {
   size_t length;
@@ -17,14 +19,14 @@ struct PcxRun {
   bool is_counted;
 };
 
-// A run of no length is dropped, or a row's code could grow without end.
+// A count byte whose value the data do not hold is no run.
 std::optional<PcxRun> NextPcxRun(PcxReader& reader) {
-  while (const std::optional<uint8_t> first = reader.NextByte()) {
-    if (*first < kPcxCountMark) return PcxRun{1, *first, false};
-    const std::optional<uint8_t> value = reader.NextByte();
-    if (value && *first != kPcxCountMark) return PcxRun{*first & kLongestPcxRun, *value, true};
-  }
-  return std::nullopt;
+  const std::optional<uint8_t> first = reader.NextByte();
+  if (!first) return std::nullopt;
+  if (*first < kPcxCountMark) return PcxRun{1, *first, false};
+  const std::optional<uint8_t> value = reader.NextByte();
+  if (!value) return std::nullopt;
+  return PcxRun{*first & kLongestPcxRun, *value, true};
 }
 
 void AppendPcxRun(const PcxRun& run, Bytes& code) {
@@ -45,7 +47,11 @@ void EncodePcxRow(ByteView row, Bytes& code) {
 }
 
 void CopyPcxRow(PcxReader& reader, size_t bytes_per_line, Bytes& code) {
-  for (size_t done = 0; done < bytes_per_line;) {
+  // Runs of no length are copied too, but they fill nothing: past twice the code that the row's
+  // bytes can need, they end it, or one row could hold all the data. The next row goes on where
+  // this one stopped, so the bytes come out as they are stored all the same.
+  const size_t end_of_code = code.size() + 2 * kLongestCodePerByte * bytes_per_line;
+  for (size_t done = 0; done < bytes_per_line && code.size() < end_of_code;) {
     const std::optional<PcxRun> run = NextPcxRun(reader);
     if (!run) return;
     AppendPcxRun(*run, code);

@@ -10,7 +10,12 @@
 namespace ko {
 namespace {
 
-constexpr uint32_t kItemCopyPortion = 128 * 1024;
+// A copy tells its progress in steps of one block, which callers count. The bytes move eight blocks
+// at a time: a block at a time made a large copy between work files take twice as long, and a send
+// a seventh longer.
+constexpr uint32_t kItemCopyBlock = 16 * 1024;
+constexpr uint32_t kBlocksPerPortion = 8;
+constexpr uint32_t kItemCopyPortion = kBlocksPerPortion * kItemCopyBlock;
 
 bool IsInMessageText(MessageHeader& header) {
   return header.IsStored() && !header.IsEnclosed() && header.source()->IsMessageTextStream();
@@ -69,8 +74,8 @@ ApiError CopyItemData(MessageHeader& header, const ItemEntry& entry, StreamBase&
   KO_ASSIGN_OR_RETURN(ItemData data, ItemData::Open(header, entry));
   Bytes portion;
   for (uint32_t copied = 0; copied < entry.size; copied += static_cast<uint32_t>(portion.size())) {
-    report.Step(0);
     portion.resize(std::min(entry.size - copied, kItemCopyPortion));
+    for (size_t block = 0; block < portion.size(); block += kItemCopyBlock) report.Step(0);
     KO_RETURN_IF_ERROR(data.ReadAt(copied, portion));
     const Transfer written = destination.Write(portion);
     KO_RETURN_IF_ERROR(written);

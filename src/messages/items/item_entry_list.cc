@@ -107,7 +107,7 @@ ApiError ItemEntryList::AppendItem(RecordBuffer& record, const NewItem& item,
                                    const std::optional<ItemList>& source) {
   ProgressReport report(GetSession(), KO_TASK_ADD_ITEM, this);
   const TaggedField* inherited =
-      source && item.name.empty() ? source->record().Field(source->title()) : nullptr;
+      source && !item.has_name() ? source->record().Field(source->title()) : nullptr;
   KO_ASSIGN_OR_RETURN(
       std::string title_data,
       inherited != nullptr

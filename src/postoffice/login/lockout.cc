@@ -29,6 +29,23 @@ Status AddFailedLogin(StoreFile& mailbox, uint32_t limit) {
   return SetKeyPagePreamble(mailbox, preamble);
 }
 
+Status AddFailedLoginLocked(StoreFile& mailbox, uint32_t limit) {
+  KO_RETURN_IF_ERROR(LockFileSimple(mailbox, SimpleLockWait::kWait));
+  const Status counted = AddFailedLogin(mailbox, limit);
+  return FirstFailure(counted, UnlockFileSimple(mailbox));
+}
+
+// Runs `use` on the mailbox as this handle has it open, or else on the first generation that opens,
+// of which only the key page is read. A password that has just failed may have met a damaged first
+// page: that is a wrong password to the login, and reading the page here under the file's own key
+// would report it as trouble and poison the handle.
+template <typename Use>
+Status WithKeyPageOf(PostOfficeHandle& store, FileSpec mailbox, Use use) {
+  if (StoreFile* const open = store.open_files().Find(mailbox.id)) return use(*open);
+  KO_ASSIGN_OR_RETURN(const std::unique_ptr<StoreFile> file, OpenAnyGeneration(store, mailbox));
+  return use(*file);
+}
+
 }  // namespace
 
 Status GetMailboxLoginState(PostOffice& post_office, StoreFileId mailbox) {
@@ -47,9 +64,7 @@ Status GetMailboxLoginState(PostOffice& post_office, StoreFileId mailbox) {
 Status CheckMailboxLockout(PostOffice& post_office, FileSpec mailbox) {
   PostOfficeHandle& store = post_office.store();
   KO_RETURN_IF_ERROR(CheckPostOfficeHandle(store));
-  if (StoreFile* const open = store.open_files().Find(mailbox.id)) return LockoutStatus(*open);
-  KO_ASSIGN_OR_RETURN(const std::unique_ptr<StoreFile> file, OpenAnyGeneration(store, mailbox));
-  return LockoutStatus(*file);
+  return WithKeyPageOf(store, mailbox, LockoutStatus);
 }
 
 Status SetMailboxLockout(PostOffice& post_office, StoreFileId mailbox, Lockout change) {
@@ -65,12 +80,8 @@ Status SetMailboxLockout(PostOffice& post_office, StoreFileId mailbox, Lockout c
 }
 
 Status CountFailedLogin(PostOffice& post_office, FileSpec mailbox, uint32_t limit) {
-  KO_ASSIGN_OR_RETURN(StoreFile* const opened, OpenMailboxStoreFile(post_office.store(), mailbox));
-  AttachedFile file(*opened);
-  KO_RETURN_IF_ERROR(LockFileSimple(*file, SimpleLockWait::kWait));
-  const Status counted = AddFailedLogin(*file, limit);
-  KO_RETURN_IF_ERROR(FirstFailure(counted, UnlockFileSimple(*file)));
-  return file.Detach();
+  return WithKeyPageOf(post_office.store(), mailbox,
+                       [limit](StoreFile& file) { return AddFailedLoginLocked(file, limit); });
 }
 
 Status ForgetFailedLogins(PostOffice& post_office, StoreFileId mailbox) {

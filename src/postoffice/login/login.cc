@@ -126,8 +126,9 @@ Status MarkLoggedOut(PostOfficeHandle& store, StoreFileId mailbox) {
   return change.Commit();
 }
 
-// Answers kPasswordRejected when no password fits. The marks are written last, so that a login that
-// fails leaves none.
+// Answers kPasswordRejected when no password fits. The password changes last, so that only a login
+// that stands changes it. Should that change fail, the marks stay behind without a holder, where
+// they read as stale.
 Result<Login> CheckLogin(PostOffice& post_office, const Account& account,
                          const PasswordList& passwords, LoginMarks marks) {
   PostOfficeHandle& store = post_office.store();
@@ -136,8 +137,8 @@ Result<Login> CheckLogin(PostOffice& post_office, const Account& account,
   const Password first{std::string(UpToNul(passwords.text)), passwords.form};
   KO_ASSIGN_OR_RETURN(const uint32_t date_set, PasswordDate(store, account));
   const Status warning = account.rules.Judge(first.text.size(), date_set);
-  KO_RETURN_IF_ERROR(ChangePasswordAtLogin(post_office, account, opened.match, first));
   KO_RETURN_IF_ERROR(MarkLoggedIn(post_office, account.mailbox.id, marks));
+  KO_RETURN_IF_ERROR(ChangePasswordAtLogin(post_office, account, opened.match, first));
 
   opened.file.Keep();
   post_office.set_login_flags(account.flags);

@@ -1,5 +1,6 @@
 // netpbm is the outside judge here: it codes the faxes, and decodes the PCX that we make of them.
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -220,13 +221,63 @@ TEST_F(FaxTest, PcxFileIsLoadedAndSavedAgainUnlessItIsNoFaxPage) {
   EXPECT_TRUE(PbmOf(temp_.Read("saved")) == page.Pbm());
 }
 
-TEST_F(FaxTest, SenselessHeadersDoNotOpenAndFailuresAreNotTakenForTheEnd) {
-  std::string doubled_too_high = FaxHeader(8, 40000, 3);
-  doubled_too_high[64] = 1;
+TEST_F(FaxTest, StoredPcxComesBackAsStoredHoweverOddItsHeader) {
+  // The first row is 2 bytes of 0xAA, the second 0x41 and 0xC7; runs of no length come first.
+  const std::string rows("\xC0\x55\xC2\xAA\xC0\x00\x41\xC1\xC7", 9);
+  std::string header = FaxHeader(16, 1, 1);
+  header[66] = 2;
+  StoreU16(AsMutableBytes(header), 6, 5);  // above Ymax
+  const std::string stored = header + rows;
+  const ApiHandle items = Received(stored);
+  EXPECT_EQ(ReadItem(items, KO_FORMAT_FAX), stored);
+  EXPECT_EQ(KoGetAttribute(items, KO_ATTR_ITEM_FILE, temp_.PathOf("exported").data()), KO_OK);
+  EXPECT_EQ(temp_.Read("exported"), stored);
+
+  const ApiHandle image = OpenImage(items);
+  EXPECT_EQ(Read(image, KO_PCX_READ_BLOCK), header);
+  EXPECT_EQ(Read(image, KO_PCX_READ_BLOCK), rows);
+  EXPECT_EQ(Save(image, KO_PCX_SAVE_STORED), KO_OK);
+  EXPECT_EQ(temp_.Read("saved"), stored);
+  const ApiHandle rows_image = OpenImage(items);
+  Read(rows_image, KO_PCX_READ_HEADER);
+  EXPECT_EQ(Read(rows_image, KO_PCX_READ_ROW), "\xAA\xAA");
+  EXPECT_EQ(Read(rows_image, KO_PCX_READ_ROW), "\x41\xC7");
+  EXPECT_EQ(Read(rows_image, KO_PCX_READ_ROW), "");
+
+  // So do runs of no length that could make one row of all the data.
+  std::string flood = header;
+  for (int run = 0; run < 5000; ++run) flood.append("\xC0\x55\xC0\xAA");
+  flood += rows;
+  EXPECT_TRUE(ReadItem(Received(flood), KO_FORMAT_FAX) == flood);
+
+  // Without a length, a line ends the image at once.
+  std::string no_lines = FaxHeader(8, 1, 1) + "\x41";
+  EXPECT_EQ(ReadItem(Received(no_lines), KO_FORMAT_FAX), no_lines.substr(0, KO_PCX_HEADER_SIZE));
+}
+
+TEST_F(FaxTest, DoubledHeightTakesTheSixteenBitsOfItsFieldHoweverOdd) {
+  // One white row, as above.
+  const std::string row = "\xFF\xFF\xFF\xFF\xFF\xFF\xD8\xFF";
+  for (const auto& [y_min, y_max, doubled_y_max] :
+       {std::array<uint16_t, 3>{3, 0, 65534}, {0, 39999, 14463}}) {
+    std::string stored = FaxHeader(1701, 1, 3) + std::string("\x60\xA4\x00\x10", 4);
+    stored[64] = 1;
+    StoreU16(AsMutableBytes(stored), 6, y_min);
+    StoreU16(AsMutableBytes(stored), 10, y_max);
+    const std::string pcx = ReadItem(Received(stored), KO_FORMAT_FAX);
+    ASSERT_EQ(pcx.size(), KO_PCX_HEADER_SIZE + 2 * row.size());
+    EXPECT_EQ(LoadU16(AsBytes(pcx), 6), y_min);
+    EXPECT_EQ(LoadU16(AsBytes(pcx), 10), doubled_y_max);
+    EXPECT_EQ(pcx.substr(KO_PCX_HEADER_SIZE), row + row);
+  }
+}
+
+TEST_F(FaxTest, HeadersWhoseRowsCannotBeReadDoNotOpenAndFailuresAreNotTakenForTheEnd) {
   std::string backwards = FaxHeader(8, 1, 3);
   backwards[4] = 9;
-  for (const std::string& stored :
-       {std::string(127, '\1'), FaxHeader(8, 1, 1), doubled_too_high, backwards}) {
+  std::string too_wide = FaxHeader(8, 1, 1);
+  StoreU16(AsMutableBytes(too_wide), 66, 8193);
+  for (const std::string& stored : {std::string(127, '\1'), backwards, too_wide}) {
     const ApiHandle items = Received(stored);
     EXPECT_EQ(KoItemOpen(items, KO_FORMAT_FAX, KO_ITEM_READ), nullptr);
     EXPECT_EQ(Read(OpenImage(items), KO_PCX_READ_HEADER), "");

@@ -65,6 +65,32 @@ TEST_F(ItemEntryListTest, OptionalFieldsBelongToTheirItemAndTravelWithACopy) {
   EXPECT_EQ(copy.Number(KO_ATTR_ITEM_NUMBER), 70'000U);
   EXPECT_EQ(copy.Text(KO_ATTR_ITEM_TEXT), "note");
   EXPECT_EQ(ReadItem(copy, KO_FORMAT_FILE), "3");
+
+  // Only a copy without a title of its own takes the source's: an empty one is a title.
+  ASSERT_EQ(KoAdd(copy, stored, 0, ""), KO_OK);
+  EXPECT_EQ(copy.Text(KO_ATTR_NAME), "");
+  EXPECT_EQ(ReadItem(copy, KO_FORMAT_FILE), "3");
+}
+
+TEST_F(ItemEntryListTest, ACopyTakesAStepForEachBlockOfSixteenKibibytes) {
+  AddItem("large", KO_FORMAT_FILE, NoiseText(3 * 16384 + 1));
+  AddItem("empty", KO_FORMAT_FILE, "");
+  const ApiHandle stored = Deliver();
+  const ApiHandle copy = bob_.OpenUnder(bob_.Open(KO_TYPE_MESSAGES), KO_TYPE_ITEMS);
+  static std::vector<uint16_t> states;
+  KoSetTaskCallBack(bob_, [](KoTaskProgress* progress) -> uint16_t {
+    if (progress->operation == KO_TASK_COPY_ITEM) states.push_back(progress->state);
+    return 1;
+  });
+
+  states.clear();
+  ASSERT_EQ(KoAdd(copy, stored, 0, nullptr), KO_OK);
+  EXPECT_THAT(states, ElementsAre(KO_TASK_STARTED, KO_TASK_STEPPED, KO_TASK_STEPPED,
+                                  KO_TASK_STEPPED, KO_TASK_STEPPED, KO_TASK_FINISHED));
+  states.clear();
+  KoNext(stored);
+  ASSERT_EQ(KoAdd(copy, stored, 0, nullptr), KO_OK);
+  EXPECT_THAT(states, ElementsAre(KO_TASK_STARTED, KO_TASK_FINISHED));
 }
 
 TEST_F(ItemEntryListTest, TheModeOfACopyChoosesTheFormsOfAText) {
