@@ -132,7 +132,40 @@ bool IsPasswordChanged(const ApiPostOffice& office, int round) {
   return CanLogIn(office, kChanger, Numbered("Secret", round + 1));
 }
 
+const std::string kRemotePostOffice = "Branch";
+// Enough for some of the pages that the deletion parks to leave the cache before its commit.
+constexpr int kRemoteUsers = 56;
+
+std::string RemoteUser(int number) { return Numbered("Branch user ", number); }
+
+Call PrepareRemotePostOfficeDeletion(const ApiPostOffice& office, int /*round*/,
+                                     OperationStage& stage) {
+  stage.session = office.Administrator();
+  stage.first = stage.session.Open(KO_TYPE_FILTERED_DIRECTORY);
+  stage.first.GoTo(kRemotePostOffice);
+  return [&stage] {
+    const uint16_t cascade = 1;
+    return KoDestroyCascade(stage.first, &cascade);
+  };
+}
+
+bool IsRemotePostOfficeDeleted(const ApiPostOffice& office, int /*round*/) {
+  const ApiSession administrator = office.Administrator();
+  const ApiHandle directory = administrator.Open(KO_TYPE_FILTERED_DIRECTORY);
+  if (directory.Find(kRemotePostOffice) != 0) return false;
+  for (int number = 0; number < kRemoteUsers; ++number) {
+    if (directory.Find(RemoteUser(number)) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+const SweptOperation& LargeDirectoryChange() {
+  static const SweptOperation kOperation = {
+      "DeleteRemotePostOffice", PrepareRemotePostOfficeDeletion, IsRemotePostOfficeDeleted};
+  return kOperation;
+}
 
 const std::vector<SweptOperation>& SweptOperations() {
   static const std::vector<SweptOperation> kOperations = {
@@ -211,6 +244,16 @@ bool SweptOffice::NewMailArrives() const {
     EXPECT_TRUE(found.contains(Numbered("Later", number))) << "KoSend answered KO_OK";
   }
   return true;
+}
+
+void SweptOffice::AddRemotePostOffice() const {
+  const ApiSession administrator = office_.Administrator();
+  const ApiHandle directory = administrator.Open(KO_TYPE_FILTERED_DIRECTORY);
+  RequireOk(KoAdd(directory, nullptr, KO_CREATE_POST_OFFICE, kRemotePostOffice.c_str()));
+  for (int number = 0; number < kRemoteUsers; ++number) {
+    RequireOk(KoDirCreate(directory, RemoteUser(number).c_str(), KO_LETTER_USER_ELSEWHERE, nullptr,
+                          kRemotePostOffice.c_str(), nullptr));
+  }
 }
 
 std::vector<std::string> SweptOffice::LockedFiles() const {

@@ -34,6 +34,10 @@ struct SweptOperation {
 
 const std::vector<SweptOperation>& SweptOperations();
 
+// The deletion of the remote post office that AddRemotePostOffice makes, with all its users, which
+// changes more of the directory than the page cache holds. It can be done once.
+const SweptOperation& LargeDirectoryChange();
+
 void PrintTo(const SweptOperation& operation, std::ostream* out);
 
 class SweptOffice : public ApiTest {
@@ -54,6 +58,9 @@ class SweptOffice : public ApiTest {
 
   // The names of the files that somebody has locked.
   std::vector<std::string> LockedFiles() const;
+
+  // For LargeDirectoryChange.
+  void AddRemotePostOffice() const;
 };
 
 }  // namespace ko::test

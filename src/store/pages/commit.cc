@@ -21,6 +21,7 @@ struct CommitPlan {
   std::vector<uint32_t> appended;  // ascending
   bool header = false;
   std::vector<uint32_t> rewritten;  // records, and then the nodes that lead to them
+  ReadBackPages read_back;          // some of the rewritten ones, which the cache no longer has
 };
 
 CommitPlan PlanCommit(std::vector<ChangedPage> changed, uint32_t old_page_count) {
@@ -39,6 +40,15 @@ CommitPlan PlanCommit(std::vector<ChangedPage> changed, uint32_t old_page_count)
   return plan;
 }
 
+Status CopyPageToWrite(StoreFile& file, PageCache& cache, const CommitPlan& plan, uint32_t number,
+                       PageImage& image) {
+  if (const auto found = plan.read_back.find(number); found != plan.read_back.end()) {
+    image = found->second;
+    return Status::kOk;
+  }
+  return cache.CopyChangedPage(file, number, image);
+}
+
 // Writes what was added to the page in which record space used to end, but none of the changes to
 // its older bytes, which could point into space that the header does not cover yet.
 Status WriteAppendedTail(StoreFile& file, PageCache& cache, CommitPlan& plan) {
@@ -53,7 +63,7 @@ Status WriteAppendedTail(StoreFile& file, PageCache& cache, CommitPlan& plan) {
 
   PageImage current;
   PageImage composite;
-  KO_RETURN_IF_ERROR(cache.CopyChangedPage(file, number, current));
+  KO_RETURN_IF_ERROR(CopyPageToWrite(file, cache, plan, number, current));
   KO_RETURN_IF_ERROR(ReadPage(file, file.cipher(), FileOffsetOfPage(number), composite));
   const uint32_t tail = kPageBodyOffset + PositionInBody(old_end);
   CopyBytes(ByteView(current).subspan(tail), MutableByteView(composite).subspan(tail));
@@ -67,9 +77,10 @@ Status WriteAppendedTail(StoreFile& file, PageCache& cache, CommitPlan& plan) {
   return Status::kOk;
 }
 
-Status WriteChangedPage(StoreFile& file, PageCache& cache, uint32_t number) {
+Status WriteChangedPage(StoreFile& file, PageCache& cache, const CommitPlan& plan,
+                        uint32_t number) {
   PageImage image;
-  KO_RETURN_IF_ERROR(cache.CopyChangedPage(file, number, image));
+  KO_RETURN_IF_ERROR(CopyPageToWrite(file, cache, plan, number, image));
   KO_RETURN_IF_ERROR(WriteFilePage(file, number, image));
   cache.MarkWritten(file, number);
   return Status::kOk;
@@ -90,7 +101,10 @@ Status LoadCurrentGeneration(StoreFile& file) {
 
 // New bytes go first, then the header that takes them in, and last the changes to old pages. So a
 // reader never follows a pointer into space that is not written, and until the header is written
-// the file is as it was.
+// the file is as it was. After it every other page must follow, so the pages that only the swap
+// file holds are read back before the first write, and a swap file that fails leaves the file as it
+// was. Of the old pages among them memory keeps as many as the cache has entries; the rest are read
+// once more as they are written, which only a swap file that breaks in between can stop.
 Status CommitStoreFile(StoreFile& file) {
   if (file.post_office().poisoned()) {
     ThrowAwayChanges(file);
@@ -98,14 +112,18 @@ Status CommitStoreFile(StoreFile& file) {
   }
   PageCache& cache = file.post_office().page_cache();
   FilePages& pages = file.pages();
-  CommitPlan plan = PlanCommit(cache.ChangedPages(file), pages.committed_ends.page_count());
+  const uint32_t old_page_count = pages.committed_ends.page_count();
+  CommitPlan plan = PlanCommit(cache.ChangedPages(file), old_page_count);
+  KO_ASSIGN_OR_RETURN(plan.read_back, cache.ReadBackParkedPages(file, old_page_count));
 
   KO_RETURN_IF_ERROR(WriteAppendedTail(file, cache, plan));
-  for (const uint32_t page : plan.appended) KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, page));
-  if (plan.header) KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, kHeaderPageNumber));
+  for (const uint32_t page : plan.appended) {
+    KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, plan, page));
+  }
+  if (plan.header) KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, plan, kHeaderPageNumber));
   pages.committed_ends = pages.ends;
   for (const uint32_t page : plan.rewritten) {
-    KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, page));
+    KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, plan, page));
   }
   return Status::kOk;
 }
@@ -115,6 +133,8 @@ Status DiscardStoreFileChanges(StoreFile& file, AfterDiscard after) {
     OnRefresh(file);  // nothing is changed, so the records are still where they were
   } else if (after == AfterDiscard::kLeaveLockLevel) {
     return AbandonFileLock(file);
+  } else if (!file.post_office().page_cache().ChangedPages(file).empty()) {
+    VoidBracket(file);  // the changes are lost, and the unlock must not answer as if it wrote them
   } else {
     ThrowAwayChanges(file);
   }

@@ -50,7 +50,8 @@ Result<PagePin> PageCache::GetPage(StoreFile& file, uint32_t number, KeyTrust tr
   // Pinned before it is read, since reporting trouble comes back into the cache.
   PagePin pin(*entry);
   if (const std::optional<ChangedPage> parked = swap_file_.Find(file, number)) {
-    KO_RETURN_IF_ERROR(InstallParked(*entry, *parked));
+    KO_RETURN_IF_ERROR(swap_file_.ReadFromSwap(file, number, entry->image));
+    InstallParked(*entry, *parked);
   } else {
     KO_RETURN_IF_ERROR(
         ReadPage(file, file.cipher(), FileOffsetOfPage(number), entry->image, trust));
@@ -103,7 +104,20 @@ std::vector<ChangedPage> PageCache::ChangedPages(const StoreFile& file) const {
   return pages;
 }
 
-Status PageCache::CopyChangedPage(const StoreFile& file, uint32_t number, PageImage& image) {
+Result<ReadBackPages> PageCache::ReadBackParkedPages(StoreFile& file, uint32_t first_new_page) {
+  ReadBackPages kept;
+  PageImage image;
+  for (const ChangedPage& parked : swap_file_.ParkedPages()) {
+    if (parked.file != &file || LookupPage(file, parked.number) != nullptr) continue;
+    KO_RETURN_IF_ERROR(swap_file_.ReadFromSwap(file, parked.number, image));
+    if (parked.number < first_new_page && kept.size() < entries_.size()) {
+      kept.emplace(parked.number, image);
+    }
+  }
+  return kept;
+}
+
+Status PageCache::CopyChangedPage(StoreFile& file, uint32_t number, PageImage& image) {
   const CacheEntry* entry = LookupPage(file, number);
   if (entry == nullptr) return swap_file_.ReadFromSwap(file, number, image);
   image = entry->image;
@@ -148,13 +162,11 @@ void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
   HintFor(file, number) = &entry;
 }
 
-Status PageCache::InstallParked(CacheEntry& entry, const ChangedPage& page) {
-  KO_RETURN_IF_ERROR(swap_file_.ReadFromSwap(*page.file, page.number, entry.image));
+void PageCache::InstallParked(CacheEntry& entry, const ChangedPage& page) {
   Install(entry, *page.file, page.number);
   entry.page_class = page.page_class;
   entry.dirty = true;
   entry.parked = true;
-  return Status::kOk;
 }
 
 Result<CacheEntry*> PageCache::FindFreeEntry(const StoreFile& requester) {
@@ -206,8 +218,10 @@ void PageCache::ReloadParkedPages() {
       entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.is_reusable(); });
       if (entry == nullptr) return;
       DisownEntry(*entry);
-      // A page that cannot be read stays parked, and fails whoever needs it.
-      if (!IsOk(InstallParked(*entry, page))) return;
+      // A page that cannot be read stays parked, for whoever needs it to read, try again and
+      // report. A report here could poison the handle, and so come back into this.
+      if (!swap_file_.TryReadFromSwap(*page.file, page.number, entry->image)) return;
+      InstallParked(*entry, page);
     }
     DropSwapCopy(*entry);
   }

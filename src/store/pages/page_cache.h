@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "store/pages/page_pin.h"
@@ -14,6 +15,9 @@
 #include "store/status.h"
 
 namespace ko {
+
+// Changed pages by number, as the swap file held them.
+using ReadBackPages = std::map<uint32_t, PageImage>;
 
 class PageCache {
  public:
@@ -35,7 +39,12 @@ class PageCache {
   // For the commit, which needs no free entry: the changed pages from the newest to the oldest, and
   // then those that are parked.
   std::vector<ChangedPage> ChangedPages(const StoreFile& file) const;
-  Status CopyChangedPage(const StoreFile& file, uint32_t number, PageImage& image);
+  // Reads every page of the file that only the swap file holds, so that the commit knows before it
+  // writes anything that it can have them all. It keeps those before `first_new_page`, up to as
+  // many as the cache has entries; the others are read again as they are written. A read that fails
+  // is reported, as by CopyChangedPage.
+  Result<ReadBackPages> ReadBackParkedPages(StoreFile& file, uint32_t first_new_page);
+  Status CopyChangedPage(StoreFile& file, uint32_t number, PageImage& image);
   void MarkWritten(const StoreFile& file, uint32_t number);
 
   // The entry is about to change, so a parked copy of it is out of date.
@@ -44,7 +53,7 @@ class PageCache {
  private:
   CacheEntry* LookupPage(const StoreFile& file, uint32_t number);
   void Install(CacheEntry& entry, StoreFile& file, uint32_t number);
-  Status InstallParked(CacheEntry& entry, const ChangedPage& page);
+  void InstallParked(CacheEntry& entry, const ChangedPage& page);
   CacheEntry*& HintFor(const StoreFile& file, uint32_t number);
 
   Result<CacheEntry*> FindFreeEntry(const StoreFile& requester);

@@ -19,14 +19,17 @@ struct TransferAttempt {
   TroubleEvent event = TroubleEvent::kNone;
 };
 
+// The transfer moves bytes through `io`, which pauses between attempts. Its trouble is reported as
+// trouble with `file` at `file_offset`, and the report may close `io`.
 template <typename Transfer>
-Status RetryTransfer(StoreFile& file, uint32_t file_offset, KeyTrust trust, Transfer transfer) {
+Status RetryTransfer(StoreFile& file, IoHandle& io, uint32_t file_offset, KeyTrust trust,
+                     Transfer transfer) {
   Trouble trouble{.offset = file_offset, .count = 0};
   TransferAttempt attempt = transfer();
   while (attempt.status != Status::kOk) {
     trouble.event = attempt.event;
     if (++trouble.count == PostOfficeHandle::kRetryCount) break;
-    IoPause(file.io());
+    IoPause(io);
     attempt = transfer();
   }
   if (trouble.count > 0 && trust == KeyTrust::kKnown) {
@@ -36,14 +39,16 @@ Status RetryTransfer(StoreFile& file, uint32_t file_offset, KeyTrust trust, Tran
   return attempt.status;
 }
 
-TransferAttempt TryCheckedRead(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
-                               PageImage& page) {
-  const Result<size_t> count = IoRead(file.io(), page, file_offset);
+// A page of a store file goes through the handle's memo of unsealed pages; a parked copy in the
+// swap file, which lies at another place, does not.
+TransferAttempt TryCheckedRead(IoHandle& io, UnsealedPages* memo, const CipherState& cipher,
+                               uint32_t file_offset, PageImage& page) {
+  const Result<size_t> count = IoRead(io, page, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kRead};
-  if (*count < page.size() ||
-      !file.post_office().unsealed_pages().Unseal(cipher, file_offset, page)) {
-    return {Status::kDamaged, TroubleEvent::kReadCrc};
-  }
+  const bool sound =
+      *count == page.size() && (memo != nullptr ? memo->Unseal(cipher, file_offset, page)
+                                                : UnsealPage(cipher, file_offset, page));
+  if (!sound) return {Status::kDamaged, TroubleEvent::kReadCrc};
   return {};
 }
 
@@ -86,8 +91,16 @@ bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView
 
 Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
                 KeyTrust trust) {
-  return RetryTransfer(file, file_offset, trust,
-                       [&] { return TryCheckedRead(file, cipher, file_offset, page); });
+  return RetryTransfer(file, file.io(), file_offset, trust, [&] {
+    return TryCheckedRead(file.io(), &file.post_office().unsealed_pages(), cipher, file_offset,
+                          page);
+  });
+}
+
+Status ReadParkedPage(StoreFile& file, uint32_t number, IoHandle& swap, const CipherState& cipher,
+                      uint32_t slot_offset, PageImage& page) {
+  return RetryTransfer(file, swap, FileOffsetOfPage(number), KeyTrust::kKnown,
+                       [&] { return TryCheckedRead(swap, nullptr, cipher, slot_offset, page); });
 }
 
 Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
@@ -96,7 +109,7 @@ Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offse
   SetPageCheckValue(plain);
   PageImage sealed = plain;
   EncryptBuffer(cipher, sealed, file_offset);
-  KO_RETURN_IF_ERROR(RetryTransfer(file, file_offset, KeyTrust::kKnown, [&] {
+  KO_RETURN_IF_ERROR(RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown, [&] {
     return TryVerifiedWrite(file.io(), file_offset, sealed);
   }));
   file.post_office().unsealed_pages().Remember(cipher, file_offset, plain, sealed);
@@ -109,14 +122,14 @@ Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
 
 Status ReadTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
   const uint32_t file_offset = FileOffsetOfPage(first_number);
-  return RetryTransfer(file, file_offset, KeyTrust::kKnown,
+  return RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown,
                        [&] { return TryTextRead(file, file_offset, pages); });
 }
 
 Status WriteTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
   const uint32_t file_offset = FileOffsetOfPage(first_number);
   EncryptBuffer(file.cipher(), pages, file_offset);
-  return RetryTransfer(file, file_offset, KeyTrust::kKnown,
+  return RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown,
                        [&] { return TryWrite(file.io(), file_offset, pages); });
 }
 

@@ -13,6 +13,7 @@
 namespace ko {
 
 class StoreFile;
+struct IoHandle;
 
 // Under a key that is only being tried, a page that fails its check is no trouble to report.
 enum class KeyTrust : uint8_t { kKnown, kOnTrial };
@@ -25,6 +26,11 @@ bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView
 // Reads and unseals a page. One that fails its check or is cut off answers 33312.
 Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
                 KeyTrust trust = KeyTrust::kKnown);
+
+// Reads and unseals page `number` of the file from where the swap file has it parked, with the
+// retries and the reports of a read from the file itself.
+Status ReadParkedPage(StoreFile& file, uint32_t number, IoHandle& swap, const CipherState& cipher,
+                      uint32_t slot_offset, PageImage& page);
 
 // Seals a copy of a plain page, writes it and reads it back.
 Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offset,

@@ -52,15 +52,20 @@ Status SwapFile::WriteToSwap(const ChangedPage& page, const PageImage& image) {
   return Status::kOk;
 }
 
-Status SwapFile::ReadFromSwap(const StoreFile& file, uint32_t number, PageImage& image) {
+Status SwapFile::ReadFromSwap(StoreFile& file, uint32_t number, PageImage& image) {
   const auto found = slots_.find({&file, number});
   if (found == slots_.end()) return Status::kNoSwapSlot;
+  const Slot slot = found->second;  // a copy, since an error frees the slots
+  const Status status = ReadParkedPage(file, number, *io_, *slot.cipher, slot.offset, image);
+  return status == Status::kDamaged ? Status::kSwapFailed : status;
+}
+
+bool SwapFile::TryReadFromSwap(const StoreFile& file, uint32_t number, PageImage& image) {
+  const auto found = slots_.find({&file, number});
+  if (found == slots_.end()) return false;
   const Slot& slot = found->second;
-  KO_ASSIGN_OR_RETURN(const size_t count, IoRead(*io_, image, slot.offset));
-  if (count < kPageSize || !UnsealPage(*slot.cipher, slot.offset, image)) {
-    return Status::kSwapFailed;
-  }
-  return Status::kOk;
+  const Result<size_t> count = IoRead(*io_, image, slot.offset);
+  return count.ok() && *count == kPageSize && UnsealPage(*slot.cipher, slot.offset, image);
 }
 
 void SwapFile::FreeSwapSlot(const StoreFile& file, uint32_t number) {

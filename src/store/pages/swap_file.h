@@ -38,8 +38,12 @@ class SwapFile {
 
   // The page must not be parked already.
   Status WriteToSwap(const ChangedPage& page, const PageImage& image);
-  // The page stays parked. A slot that is cut or damaged answers 33314.
-  Status ReadFromSwap(const StoreFile& file, uint32_t number, PageImage& image);
+  // The page stays parked. A read is tried again and reported as one of the page from its file, so
+  // an error poisons the handle, which frees every slot. A slot that stays cut or damaged answers
+  // 33314.
+  Status ReadFromSwap(StoreFile& file, uint32_t number, PageImage& image);
+  // One attempt, which reports nothing: for a page that nobody needs yet.
+  bool TryReadFromSwap(const StoreFile& file, uint32_t number, PageImage& image);
 
   // Both pass over a page that is not parked.
   void FreeSwapSlot(const StoreFile& file, uint32_t number);

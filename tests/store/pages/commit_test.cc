@@ -107,5 +107,28 @@ TEST_F(CommitTest, FlushThatFailsWithoutPoisoningKeepsItsPagesForTheNextCommit) 
   EXPECT_THAT(BytesAt(OpenIndexFile(), offset, bytes.size()), IsOkAndHolds(bytes));
 }
 
+// Discarding keeps the lock, so the bracket goes on without its changes, and must not commit.
+TEST_F(CommitTest, DiscardedChangesOfALockedFileFailItsCommit) {
+  StoreFile& file = OpenIndexFile();
+  const uint32_t offset = CommitBytes(file, NoiseBytes(600));
+  const std::string on_disk = store_.Read(kIndexName);
+
+  ASSERT_OK(AcquireFileLock(file));
+  ASSERT_OK(WriteFileBytes(file, offset, NoiseBytes(600, 2)));
+  ASSERT_OK(DiscardStoreFileChanges(file));
+  EXPECT_THAT(BytesAt(file, offset, 600), IsOkAndHolds(NoiseBytes(600)));
+  EXPECT_EQ(WriteFileBytes(file, offset, NoiseBytes(600, 3)), Status::kDamaged);
+  EXPECT_EQ(ReleaseFileLock(file), Status::kDamaged);
+  EXPECT_TRUE(IndexLockIsFree());
+  EXPECT_TRUE(store_.Read(kIndexName) == on_disk) << "the file changed";
+
+  // With nothing to lose the bracket goes on.
+  ASSERT_OK(AcquireFileLock(file));
+  ASSERT_OK(DiscardStoreFileChanges(file));
+  ASSERT_OK(WriteFileBytes(file, offset, NoiseBytes(600, 4)));
+  ASSERT_OK(ReleaseFileLock(file));
+  EXPECT_THAT(BytesAt(OpenIndexFile(), offset, 600), IsOkAndHolds(NoiseBytes(600, 4)));
+}
+
 }  // namespace
 }  // namespace ko::test

@@ -53,7 +53,7 @@ TEST_F(PageCacheTest, DroppedPageStaysReadableForItsPinButIsNeverFoundOrWritten)
   EXPECT_EQ(ToBytes(pin.body()), Bytes(kPageBodySize, 7));
   EXPECT_THAT(pin.MarkPageDirty(), FailsWith(Status::kNoCacheEntry));
   faults_.Reset();
-  ASSERT_OK(ReleaseFileLock(file));
+  EXPECT_EQ(ReleaseFileLock(file), Status::kDamaged);  // the change is lost, so is the bracket
   EXPECT_EQ(faults_.Count(FileOperation::kWrite), 0);
 }
 

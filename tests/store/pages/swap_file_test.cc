@@ -52,6 +52,49 @@ TEST_F(SwapFileTest, ChangeFarLargerThanTheCacheCommitsWholeOrNotAtAll) {
   }
 }
 
+// Old pages are written after the header, so the commit must have every one of them before it
+// writes anything.
+TEST_F(SwapFileTest, SwapReadThatFailsAtTheCommitLeavesTheFileAsItWasOrIsTriedAgain) {
+  const Bytes committed = NoiseBytes(100 * kPageBodySize);
+  const uint32_t start = CommitBytes(OpenIndexFile(), committed);
+  const struct {
+    int times;
+    std::string line;
+  } cases[] = {{1, "/S=Warn /E=Read "}, {kLasting, "/S=Err /E=Read "}};
+
+  for (const auto& [times, line] : cases) {
+    SCOPED_TRACE(line);
+    const std::string on_disk = store_.Read(kIndexName);
+    StoreFile& file = OpenWithSmallCache();
+    Bytes model = committed;
+    ASSERT_OK(AcquireFileLock(file));
+    for (uint32_t at = 0; at < model.size(); at += 2 * kPageBodySize) {
+      const Bytes patch = NoiseBytes(10, at);
+      ASSERT_OK(WriteFileBytes(file, start + at, patch));
+      CopyBytes(patch, MutableByteView(model).subspan(at));
+    }
+    const Bytes appended = NoiseBytes(10, 1);
+    AppendBytes(file, appended);
+    ByteWriter(model).Append(appended);
+    ASSERT_THAT(SwapFiles(), ElementsAre(kSwapName));
+
+    faults_.Inject({FileOperation::kRead, ".SWP", 1, times});
+    const Status released = ReleaseFileLock(file);
+    faults_.Reset();
+    EXPECT_TRUE(IndexLockIsFree());
+    EXPECT_THAT(SwapFiles(), IsEmpty());
+    EXPECT_THAT(store_.TroubleLines(), testing::Contains(testing::HasSubstr(line)));
+    if (times == kLasting) {
+      EXPECT_NE(released, Status::kOk);
+      EXPECT_TRUE(store_.Read(kIndexName) == on_disk) << "the file changed";
+      EXPECT_EQ(AcquireFileLock(file), Status::kDamaged);
+    } else {
+      EXPECT_OK(released);
+      EXPECT_THAT(BytesAt(OpenIndexFile(), start, model.size()), IsOkAndHolds(model));
+    }
+  }
+}
+
 TEST_F(SwapFileTest, TwoHandlesParkInTheSameSecondAndShowNoPlainText) {
   store_.CreateStoreFile({kDirectoryFile});
   StoreFile& keyed = OpenWithSmallCache();
