@@ -10,11 +10,11 @@
 namespace ko {
 namespace {
 
-// A copy tells its progress in steps of one block, which callers count. The bytes move eight blocks
-// at a time: a block at a time made a large copy between work files take twice as long, and a send
-// a seventh longer.
+// A copy tells its progress in steps of one block, which callers count. The bytes move sixteen
+// blocks at a time: a block at a time made a large copy between work files take twice as long, and
+// a send a seventh longer.
 constexpr uint32_t kItemCopyBlock = 16 * 1024;
-constexpr uint32_t kBlocksPerPortion = 8;
+constexpr uint32_t kBlocksPerPortion = 16;
 constexpr uint32_t kItemCopyPortion = kBlocksPerPortion * kItemCopyBlock;
 
 bool IsInMessageText(MessageHeader& header) {

@@ -25,6 +25,18 @@ struct TextReadPosition {
   PageImage page{};
 };
 
+// The page in which the last write of message text stopped. It is written when a write goes on
+// past it, before the file is read, and when write access ends: so a page that is filled by
+// several writes in a row is written once. Bytes from `begin` to `end` of its body are the
+// writer's; the rest come from the stored page when it is written.
+struct PendingTextPage {
+  uint32_t owner = 0;
+  uint32_t number = 0;
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  PageImage page{};
+};
+
 struct FilePages {
   PagePin header;  // page 0; empty from DropFilePages until LoadHeader
   SpaceEnds ends;
@@ -37,6 +49,7 @@ struct FilePages {
   // The text file only.
   uint32_t text_access_depth = 0;
   std::optional<TextReadPosition> text_position;
+  std::optional<PendingTextPage> pending_text;  // only while write access is held
 };
 
 }  // namespace ko

@@ -16,7 +16,7 @@ namespace ko {
 namespace {
 
 // Enough for the cost of a transfer not to count, and few enough to stay in the processor's cache.
-constexpr uint32_t kMaxTextRunPages = 256;
+constexpr uint32_t kMaxTextRunPages = 1024;
 
 // How many pages one transfer moves, of those that hold `length` bytes from `offset`.
 size_t TextRunPages(uint32_t offset, size_t length) {
@@ -60,27 +60,72 @@ Status ReadTextRun(StoreFile& file, uint32_t owner, Bytes& run,
   return Status::kOk;
 }
 
-Status LoadPartlyWrittenPage(StoreFile& file, uint32_t owner, uint32_t number,
-                             MutableByteView page) {
-  KO_RETURN_IF_ERROR(ReadTextPages(file, number, page));
-  if (!IsOwnedBy(page, owner)) std::fill(page.begin(), page.end(), 0);
+void MarkOwner(MutableByteView page, uint32_t owner) {
+  std::fill_n(page.begin(), kPageOwnerOffset, 0);  // neither a check value nor a kind
+  StoreU32(page, kPageOwnerOffset, owner);
+}
+
+// Fills the body of a page outside the writer's bytes, from `begin` to `end`: from the stored page
+// if that is the owner's already, and with zeros otherwise. A page that the writer fills whole is
+// not read.
+Status CompletePage(StoreFile& file, uint32_t owner, uint32_t number, uint32_t begin, uint32_t end,
+                    MutableByteView page) {
+  if (begin == 0 && end == kPageBodySize) return Status::kOk;
+  PageImage stored{};
+  KO_RETURN_IF_ERROR(ReadTextPages(file, number, stored));
+  if (!IsOwnedBy(stored, owner)) stored.fill(0);
+  const auto body = page.subspan(kPageBodyOffset);
+  const auto stored_body = ByteView(stored).subspan(kPageBodyOffset);
+  std::copy_n(stored_body.begin(), begin, body.begin());
+  std::copy(stored_body.begin() + end, stored_body.end(), body.begin() + end);
   return Status::kOk;
 }
 
+Status WritePendingPage(StoreFile& file) {
+  std::optional<PendingTextPage>& pending = file.pages().pending_text;
+  if (!pending) return Status::kOk;
+  PendingTextPage page = *std::exchange(pending, std::nullopt);
+  KO_RETURN_IF_ERROR(CompletePage(file, page.owner, page.number, page.begin, page.end, page.page));
+  return WriteTextPages(file, page.number, page.page);
+}
+
+// Where, in its page's body, a write that stopped at `offset` ends: one that stopped at the start
+// of a page ended the page before.
+uint32_t EndInBody(uint32_t offset) {
+  const uint32_t position = PositionInBody(offset);
+  return position == 0 ? kPageBodySize : position;
+}
+
 Status WriteTextRun(StoreFile& file, uint32_t owner, Bytes& run, TextTransfer<ByteView>& rest) {
+  FilePages& pages = file.pages();
   const uint32_t first_number = PageOfOffset(rest.offset);
   const size_t page_count = TextRunPages(rest.offset, rest.text.size());
   run.resize(page_count * kPageSize);
+  size_t whole_pages = page_count;
   for (size_t i = 0; i < page_count; ++i) {
     const MutableByteView page = PageOfRun(run, i);
-    if (PositionInBody(rest.offset) != 0 || rest.text.size() < kPageBodySize) {
-      KO_RETURN_IF_ERROR(LoadPartlyWrittenPage(file, owner, PageOfOffset(rest.offset), page));
+    const uint32_t number = PageOfOffset(rest.offset);
+    uint32_t begin = PositionInBody(rest.offset);
+    if (pages.pending_text && pages.pending_text->number == number) {
+      CopyBytes(pages.pending_text->page, page);
+      begin = pages.pending_text->begin;
+      pages.pending_text.reset();
+    } else {
+      std::fill(page.begin(), page.end(), 0);
     }
-    std::fill_n(page.begin(), kPageOwnerOffset, 0);  // neither a check value nor a kind
-    StoreU32(page, kPageOwnerOffset, owner);
+    MarkOwner(page, owner);
     rest.Advance(CopyBytes(rest.text, BodyFrom(page, rest.offset)));
+    const uint32_t end = EndInBody(rest.offset);
+    if (end != kPageBodySize && pages.text_access_depth > 0) {
+      pages.pending_text = PendingTextPage{owner, number, begin, end, {}};
+      CopyBytes(ByteView(page), pages.pending_text->page);
+      whole_pages = i;
+      break;
+    }
+    KO_RETURN_IF_ERROR(CompletePage(file, owner, number, begin, end, page));
   }
-  return WriteTextPages(file, first_number, run);
+  if (whole_pages == 0) return Status::kOk;
+  return WriteTextPages(file, first_number, MutableByteView(run).first(whole_pages * kPageSize));
 }
 
 }  // namespace
@@ -113,13 +158,15 @@ Result<TextAccess> BeginTextAccess(StoreFile& file) {
 Status TextAccess::EndTextAccess() {
   StoreFile* file = std::exchange(file_, nullptr);
   if (file == nullptr || --file->pages().text_access_depth > 0) return Status::kOk;
-  const Status synced = SyncStoreFile(*file);
+  const Status written = WritePendingPage(*file);
+  const Status synced = IsOk(written) ? SyncStoreFile(*file) : written;
   if (!file->post_office().mode().read_only) return synced;
   return FirstFailure(synced, ReopenStoreFile(*file, OpenPurpose::kUsual));
 }
 
 Status ReadTextStream(StoreFile& file, uint32_t owner, uint32_t offset, MutableByteView text) {
   if (!FitsWithin(offset, text.size(), kLogicalSpaceSize)) return Status::kBeyondEnd;
+  KO_RETURN_IF_ERROR(WritePendingPage(file));
   TextTransfer<MutableByteView> rest{offset, text};
 
   std::optional<TextReadPosition>& kept = file.pages().text_position;
@@ -140,7 +187,13 @@ Status ReadTextStream(StoreFile& file, uint32_t owner, uint32_t offset, MutableB
 
 Status WriteTextStream(StoreFile& file, uint32_t owner, uint32_t offset, ByteView text) {
   if (!FitsWithin(offset, text.size(), kLogicalSpaceSize)) return Status::kBeyondEnd;
-  file.pages().text_position.reset();
+  FilePages& pages = file.pages();
+  pages.text_position.reset();
+  if (pages.pending_text &&
+      (pages.pending_text->owner != owner || pages.pending_text->number != PageOfOffset(offset) ||
+       pages.pending_text->end != PositionInBody(offset))) {
+    KO_RETURN_IF_ERROR(WritePendingPage(file));
+  }
   TextTransfer<ByteView> rest{offset, text};
   Bytes run;
   while (!rest.text.empty()) KO_RETURN_IF_ERROR(WriteTextRun(file, owner, run, rest));

@@ -29,7 +29,7 @@ class TextFileTest : public PageLayerTest {
 TEST_F(TextFileTest, TextOfAnyOffsetAndLengthReadsBackFromAnotherHandle) {
   StoreFile& writer = OpenText();
   StoreFile& reader = OpenText();
-  Bytes model = NoiseBytes(300 * kPageBodySize);  // more than one transfer
+  Bytes model = NoiseBytes(1100 * kPageBodySize);  // more than one transfer
   ASSERT_OK(WriteTextStream(writer, 5, 0, model));
   EXPECT_THAT(TextAt(reader, 5, 1, model.size() - 1),
               IsOkAndHolds(ToBytes(ByteView(model).subspan(1))));
@@ -90,6 +90,45 @@ TEST_F(TextFileTest, RunsMoveInOneTransferAndAReadThatGoesOnNeedsNone) {
   }
   EXPECT_EQ(faults_.Count(FileOperation::kWrite), 1);
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
+}
+
+TEST_F(TextFileTest, UnderAccessAPageFilledByWritesInARowIsWrittenOnceAndKeepsTheOwnersRest) {
+  StoreFile& file = OpenText();
+  StoreFile& reader = OpenText();
+  ASSERT_OK(WriteTextStream(file, 1, 0, Bytes(3 * kPageBodySize, 7)));
+  ASSERT_OK(WriteTextStream(file, 2, 3 * kPageBodySize, Bytes(kPageBodySize, 8)));
+
+  faults_.Reset();
+  ASSERT_OK_AND_ASSIGN(TextAccess access, BeginTextAccess(file));
+  Bytes model(3 * kPageBodySize, 7);
+  uint32_t offset = 10;
+  for (const size_t size : {5, 300, 700, 2}) {  // stops in the first, second, third page
+    const Bytes text = NoiseBytes(size, static_cast<uint32_t>(size));
+    ASSERT_OK(WriteTextStream(file, 1, offset, text));
+    CopyBytes(text, MutableByteView(model).subspan(offset));
+    offset += static_cast<uint32_t>(size);
+  }
+  EXPECT_EQ(faults_.Count(FileOperation::kWrite), 1);  // the first two pages, as one
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);   // the first page, for its first 10 bytes
+
+  // A read sees the page where the writes stopped; another owner's write does not go into it.
+  EXPECT_THAT(TextAt(file, 1, 0, model.size()), IsOkAndHolds(model));
+  ASSERT_OK(WriteTextStream(file, 1, offset, Bytes{3}));
+  model[offset] = 3;
+  ASSERT_OK(WriteTextStream(file, 2, 3 * kPageBodySize + 1, Bytes{4}));
+  ASSERT_OK(access.EndTextAccess());
+  EXPECT_THAT(TextAt(reader, 1, 0, model.size()), IsOkAndHolds(model));
+  EXPECT_THAT(TextAt(reader, 2, 3 * kPageBodySize, 3), IsOkAndHolds(Bytes{8, 4, 8}));
+}
+
+TEST_F(TextFileTest, APageLeftPartlyWrittenIsWrittenAtTheEndOfAccessAndItsFailureReported) {
+  StoreFile& file = OpenText();
+  ASSERT_OK_AND_ASSIGN(TextAccess access, BeginTextAccess(file));
+  ASSERT_OK(WriteTextStream(file, 1, 0, NoiseBytes(10)));
+  faults_.Reset();
+  faults_.Inject({.operation = FileOperation::kWrite, .file = kTextName, .times = kLasting});
+  EXPECT_EQ(access.EndTextAccess(), Status::kFileFailure);
+  EXPECT_THAT(store_.TroubleLines().back(), testing::HasSubstr("/S=Err /E=Write"));
 }
 
 TEST_F(TextFileTest, TextEndsWithTheLastPage) {
