@@ -15,6 +15,12 @@ namespace ko {
 
 class StoreFile;
 
+// A node as its page held it, and when the page cache read that page from the file.
+struct NodeCopy {
+  IndexNode node;
+  uint64_t read_at = 0;
+};
+
 class IndexTree {
  public:
   IndexTree(StoreFile& file, std::shared_ptr<const KeyDefinition> definition)
@@ -44,6 +50,9 @@ class IndexTree {
 
   // Answers 33496 for a page that is no node of this tree.
   Result<IndexNode> ReadNode(uint32_t page) const;
+  // A copy that the cache read before `read_since`, a read_at of the cache, is read again: see
+  // PageCache::GetPageReadSince.
+  Result<NodeCopy> CopyNode(uint32_t page, uint64_t read_since = 0) const;
   Status WriteNode(uint32_t page, const IndexNode& node);
   // Writes the node to a new page, and answers its number.
   Result<uint32_t> AppendNode(const IndexNode& node);

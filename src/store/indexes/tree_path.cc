@@ -1,5 +1,6 @@
 #include "store/indexes/tree_path.h"
 
+#include <optional>
 #include <utility>
 
 #include "store/indexes/index_tree.h"
@@ -13,6 +14,17 @@ namespace {
 Status RequireSentinel(Status status) {
   return status == Status::kKeyNotFound ? Status::kIndexChanged : status;
 }
+
+// A parent read again after its child shows whether the child still hangs there, and where.
+std::optional<size_t> SlotOfChild(const IndexNode& parent, uint32_t child) {
+  for (size_t slot = 0; slot < parent.size(); ++slot) {
+    if (parent.child(slot) == child) return slot;
+  }
+  return std::nullopt;
+}
+
+// A writer that finds a child split again each time it is read again cannot be waited out.
+constexpr int kMaxChildChoices = 3;
 
 }  // namespace
 
@@ -37,11 +49,7 @@ Status TreePath::StepSlot(Direction direction) {
   do {
     KO_RETURN_IF_ERROR(ClimbToSibling(direction));
     while (!levels_.back().node.is_leaf() && !levels_.back().node.empty()) {
-      KO_RETURN_IF_ERROR(EnterChild());
-      Level& entered = levels_.back();
-      if (direction == Direction::kBackward && !entered.node.empty()) {
-        entered.slot = entered.node.size() - 1;
-      }
+      KO_RETURN_IF_ERROR(direction == Direction::kForward ? EnterChild() : EnterChildFromRight());
     }
   } while (levels_.back().node.empty());
   return Status::kOk;
@@ -95,9 +103,10 @@ Status TreePath::DescendToLeaf(const IndexPlace& place) {
   }
 }
 
-// Moves on by one slot in the lowest node that has one left in that direction.
+// Moves on by one slot in the lowest node that has one left in that direction. Each parent on the
+// way up is taken again, since it may have split, or a child of it, after the path passed it.
 Status TreePath::ClimbToSibling(Direction direction) {
-  for (; !levels_.empty(); levels_.pop_back()) {
+  while (true) {
     Level& level = levels_.back();
     if (direction == Direction::kForward && level.slot + 1 < level.node.size()) {
       ++level.slot;
@@ -107,15 +116,73 @@ Status TreePath::ClimbToSibling(Direction direction) {
       --level.slot;
       return Status::kOk;
     }
+    const Level child = std::move(level);
+    levels_.pop_back();
+    if (levels_.empty()) return Status::kKeyNotFound;
+    KO_RETURN_IF_ERROR(ReturnToParent(child));
   }
-  return Status::kKeyNotFound;
+}
+
+// A parent that no longer leads to the child has lost it to a sibling that the path does not know.
+Status TreePath::ReturnToParent(const Level& child) {
+  Level& parent = levels_.back();
+  KO_RETURN_IF_ERROR(ReadAgain(parent, child.read_at));
+  if (parent.slot < parent.node.size() && parent.node.child(parent.slot) == child.page) {
+    return Status::kOk;
+  }
+  const std::optional<size_t> slot = SlotOfChild(parent.node, child.page);
+  if (!slot) return Status::kIndexChanged;
+  parent.slot = *slot;
+  return Status::kOk;
+}
+
+// A split in place leaves the lower keys where they were and moves the others to a new page, to the
+// right. A walk forward meets that page when it leaves the child; one backward must know of it
+// before it enters the child. So a child that is newer than its parent's copy has the parent read
+// again, and is chosen again, as the last one before where the walk comes from: the next child, or
+// the parent's end. A parent that has lost the child it ended with may have lost its end to a
+// sibling of its own, which only its own parent knows.
+Status TreePath::EnterChildFromRight() {
+  const size_t parent_level = levels_.size() - 1;
+  for (int choice = 0; choice < kMaxChildChoices; ++choice) {
+    const Level& chosen_in = levels_[parent_level];
+    const std::optional<uint32_t> came_from =
+        chosen_in.slot + 1 < chosen_in.node.size()
+            ? std::optional(chosen_in.node.child(chosen_in.slot + 1))
+            : std::nullopt;
+    KO_RETURN_IF_ERROR(EnterChild());
+    Level& parent = levels_[parent_level];
+    Level& child = levels_.back();
+    if (!child.node.empty()) child.slot = child.node.size() - 1;
+    if (child.read_at < parent.read_at) return Status::kOk;
+
+    KO_RETURN_IF_ERROR(ReadAgain(parent, child.read_at));
+    std::optional<size_t> boundary = parent.node.size();
+    if (came_from) {
+      boundary = SlotOfChild(parent.node, *came_from);
+    } else if (!SlotOfChild(parent.node, child.page)) {
+      boundary.reset();
+    }
+    if (!boundary || *boundary == 0) return Status::kIndexChanged;
+    parent.slot = *boundary - 1;
+    if (parent.node.child(parent.slot) == child.page) return Status::kOk;
+    levels_.pop_back();
+  }
+  return Status::kIndexChanged;
+}
+
+Status TreePath::ReadAgain(Level& level, uint64_t read_since) {
+  KO_ASSIGN_OR_RETURN(NodeCopy copy, tree_.CopyNode(level.page, read_since));
+  level.node = std::move(copy.node);
+  level.read_at = copy.read_at;
+  return Status::kOk;
 }
 
 Status TreePath::EnterNode(uint32_t page) {
   if (levels_.size() == kMaxTreeDepth) return Status::kIndexChanged;
-  KO_ASSIGN_OR_RETURN(IndexNode node, tree_.ReadNode(page));
+  KO_ASSIGN_OR_RETURN(NodeCopy copy, tree_.CopyNode(page));
   if (++nodes_met_ > tree_.file().pages().ends.page_count()) return Status::kIndexChanged;
-  levels_.push_back({page, std::move(node)});
+  levels_.push_back({page, std::move(copy.node), 0, copy.read_at});
   return Status::kOk;
 }
 

@@ -1,9 +1,12 @@
 // A way from the root of a tree down to one slot of a leaf, and how it is found and moved.
 //
-// The path holds copies of its nodes, and that is what lets a reader do without the lock. With
-// deferred writes a key never moves within the pages that exist: a split fills two new ones and
-// leaves the old one as it was. So however old a copy is, the pages below it still hold every key
-// of its range that has not been deleted since.
+// The path holds copies of its nodes, taken at different times, while other processes may change
+// the tree. A writer that defers its writes leaves every page that exists as it was: a split fills
+// two new ones. One that does not splits a node in its own page, and moves the node's upper keys to
+// a new page on its right, which only the parent's newer copy knows. So wherever the path goes from
+// one node to the next through their parent, it takes a parent that the file held no earlier than
+// the node it comes from or goes to. A parent that no longer leads to the node answers 33496, and
+// the search is then made again on a refreshed file (search_retries.h).
 #pragma once
 
 #include <cstddef>
@@ -35,14 +38,16 @@ struct IndexPlace {
   Bytes stored_key = {};
 };
 
-// A tree that is damaged answers 33496: it is too deep, lacks its sentinel, or makes one search
-// meet more nodes than the file has pages. After a failure the path leads nowhere.
+// A tree that is damaged answers 33496, like one that changed under the path: it is too deep, lacks
+// its sentinel, or makes one search meet more nodes than the file has pages. After a failure the
+// path leads nowhere.
 class TreePath {
  public:
   struct Level {
     uint32_t page;
     IndexNode node;
     size_t slot = 0;
+    uint64_t read_at = 0;  // when the page cache read the copy's page from the file
   };
 
   explicit TreePath(IndexTree& tree) : tree_(tree) {}
@@ -70,6 +75,10 @@ class TreePath {
   Result<size_t> SearchNode(const IndexPlace& place, const IndexNode& node) const;
   Status DescendToLeaf(const IndexPlace& place);
   Status ClimbToSibling(Direction direction);
+  Status ReturnToParent(const Level& child);
+  Status EnterChildFromRight();
+  // The level's node as the file held it no earlier than `read_since`, a read_at of the cache.
+  Status ReadAgain(Level& level, uint64_t read_since);
   Status EnterNode(uint32_t page);
   Status EnterChild() { return EnterNode(levels_.back().node.child(levels_.back().slot)); }
 

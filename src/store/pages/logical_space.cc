@@ -54,9 +54,10 @@ Status VisitFileBytes(StoreFile& file, uint32_t offset, size_t length, Visit vis
 
 }  // namespace
 
-Result<PagePin> GetPageForOffset(StoreFile& file, uint32_t offset, Space space) {
+Result<PagePin> GetPageForOffset(StoreFile& file, uint32_t offset, Space space,
+                                 uint64_t read_since) {
   KO_RETURN_IF_ERROR(CheckSpaceReaches(file, space, uint64_t{offset} + 1));
-  return GetPage(file, PageOfOffset(offset));
+  return file.post_office().page_cache().GetPageReadSince(file, PageOfOffset(offset), read_since);
 }
 
 Status CheckRecordRange(StoreFile& file, uint32_t offset, uint64_t length) {

@@ -15,7 +15,10 @@ namespace ko {
 // The end against which an offset is tested.
 enum class Space : uint8_t { kRecords, kPages };
 
-Result<PagePin> GetPageForOffset(StoreFile& file, uint32_t offset, Space space);
+// A clean copy that the cache read before `read_since` is read again, as
+// PageCache::GetPageReadSince has it.
+Result<PagePin> GetPageForOffset(StoreFile& file, uint32_t offset, Space space,
+                                 uint64_t read_since = 0);
 
 // Tests a whole range against the end of record space, before its length is trusted.
 Status CheckRecordRange(StoreFile& file, uint32_t offset, uint64_t length);

@@ -60,6 +60,14 @@ Result<PagePin> PageCache::GetPage(StoreFile& file, uint32_t number, KeyTrust tr
   return pin;
 }
 
+Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, uint64_t time) {
+  const CacheEntry* cached = LookupPage(file, number);
+  if (cached != nullptr && cached->read_at < time && !cached->dirty && !file.is_locked()) {
+    DropPage(file, number);
+  }
+  return GetPage(file, number);
+}
+
 Result<PagePin> PageCache::NewPage(StoreFile& file, uint32_t number, PageKind kind,
                                    uint32_t owner) {
   DropPage(file, number);  // an extension that failed half-way may have made it before
@@ -159,6 +167,7 @@ void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
   entry.number = number;
   entry.page_class = holds_records ? PageClass::kRecords : PageClass::kOtherIndex;
   entry.last_use = ++use_clock_;
+  entry.read_at = ++read_clock_;
   HintFor(file, number) = &entry;
 }
 

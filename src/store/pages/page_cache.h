@@ -29,6 +29,9 @@ class PageCache {
 
   // Answers 33337 when every entry is pinned, and 33348 for a page that no file can have.
   Result<PagePin> GetPage(StoreFile& file, uint32_t number, KeyTrust trust = KeyTrust::kKnown);
+  // The same, but a clean copy that was read before `time`, a read_at of this cache, is read again.
+  // Only another process can have changed the page since, so under the lock the copy stands.
+  Result<PagePin> GetPageReadSince(StoreFile& file, uint32_t number, uint64_t time);
   // A changed page with an empty body, for a place that the file does not have yet.
   Result<PagePin> NewPage(StoreFile& file, uint32_t number, PageKind kind, uint32_t owner);
 
@@ -65,6 +68,7 @@ class PageCache {
   // Where a page was last found. A hint is always checked, so none is ever cleared.
   std::array<CacheEntry*, 256> hints_{};
   uint64_t use_clock_ = 0;
+  uint64_t read_clock_ = 0;
   SwapFile swap_file_;
 };
 

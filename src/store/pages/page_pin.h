@@ -25,6 +25,7 @@ struct CacheEntry {
   uint32_t number = 0;
   uint32_t pins = 0;
   uint64_t last_use = 0;
+  uint64_t read_at = 0;  // when the image came in, by the cache's own count
   PageClass page_class = PageClass::kOtherIndex;
   bool dirty = false;   // differs from the file
   bool parked = false;  // dirty, and the swap file has the same bytes
@@ -58,6 +59,7 @@ class PagePin {
   // As stored, so it may be none of the named kinds.
   PageKind kind() const { return static_cast<PageKind>(LoadU16(entry_->image, kPageKindOffset)); }
   uint32_t owner() const { return LoadU32(entry_->image, kPageOwnerOffset); }
+  uint64_t read_at() const { return entry_->read_at; }
   ByteView body() const { return ByteView(entry_->image).last(kPageBodySize); }
   void set_class(PageClass page_class) { entry_->page_class = page_class; }
 
