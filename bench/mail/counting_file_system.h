@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bench/mail/layered_file_system.h"
 
@@ -60,6 +61,9 @@ class CountingFileSystem final : public LayeredFileSystem {
   }
   PlatformStatus DeleteDirectory(const std::string& path) override {
     return Counted(*counts_, FileCallKind::kOther, LayeredFileSystem::DeleteDirectory(path));
+  }
+  PlatformResult<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    return Counted(*counts_, FileCallKind::kOther, LayeredFileSystem::ListDirectory(path));
   }
   PlatformResult<uint64_t> FreeSpace(const std::string& path) override {
     return Counted(*counts_, FileCallKind::kStat, LayeredFileSystem::FreeSpace(path));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -34,6 +35,9 @@ class LayeredFileSystem : public FileSystem {
   }
   PlatformStatus DeleteDirectory(const std::string& path) override {
     return below_.DeleteDirectory(path);
+  }
+  PlatformResult<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    return below_.ListDirectory(path);
   }
   PlatformResult<uint64_t> FreeSpace(const std::string& path) override {
     return below_.FreeSpace(path);

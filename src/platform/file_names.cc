@@ -46,6 +46,13 @@ PlatformStatus qFileRemoveDir(std::string_view path) {
   return CurrentFileSystem().DeleteDirectory(std::string(path));
 }
 
+PlatformResult<std::vector<std::string>> NamesInDirectory(std::string_view path) {
+  KO_ASSIGN_OR_RETURN(std::vector<std::string> names,
+                      CurrentFileSystem().ListDirectory(std::string(path)));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 PlatformResult<uint32_t> qFileGetDiskFree(std::string_view path) {
   std::string place = AbsolutePath(path);
   for (;;) {

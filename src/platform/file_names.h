@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/open_mode.h"
@@ -33,6 +34,9 @@ PlatformStatus qFileCreateDir(std::string_view path, Audience audience = Audienc
 
 // The directory must be empty.
 PlatformStatus qFileRemoveDir(std::string_view path);
+
+// The names of the files and directories in it, sorted.
+PlatformResult<std::vector<std::string>> NamesInDirectory(std::string_view path);
 
 // The free bytes, at most 0xFFFFFFFF, of the disk that holds `path` or would hold it.
 PlatformResult<uint32_t> qFileGetDiskFree(std::string_view path);

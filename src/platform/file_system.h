@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
@@ -74,6 +75,8 @@ class FileSystem {
 
   virtual PlatformStatus MakeDirectory(const std::string& path, Audience audience) = 0;
   virtual PlatformStatus DeleteDirectory(const std::string& path) = 0;
+  // The names of what the directory holds, without "." and "..", in no particular order.
+  virtual PlatformResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
   virtual PlatformResult<uint64_t> FreeSpace(const std::string& path) = 0;
 };
 

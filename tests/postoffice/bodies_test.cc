@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <sstream>
 
 #include "postoffice/bodies/message_records.h"
 #include "store/indexes/index_search.h"
 #include "store/pages/page_layout.h"
+#include "store/post_office_handle.h"
 #include "store/records/containers.h"
 #include "store/records/record_calls.h"
 #include "store/records/store_change.h"
@@ -211,13 +213,35 @@ TEST_F(BodiesTest, FreeSpaceIsTakenByBestFitAndMergesWithItsNeighbours) {
   EXPECT_THAT(FreeExtents(*post_office_), IsEmpty());
 }
 
-TEST_F(BodiesTest, AFullTextFileRefusesMoreAndChangesNothing) {
+TEST_F(BodiesTest, AFullTextFileRefusesMoreChangesNothingAndTellsTheOperator) {
   EXPECT_THAT(StoreBody(*post_office_, 0xFFFFFFFF), FailsWith(Status::kBeyondEnd));
   Allocate(kLogicalSpaceSize - kPageBodySize);
   ASSERT_OK_AND_ASSIGN(const TextSpaceTotals before, ReadTextSpaceTotals(*post_office_));
-  EXPECT_THAT(StoreBody(*post_office_, 497), FailsWith(Status::kBeyondEnd));
+  EXPECT_THAT(StoreBody(*post_office_, 497), FailsWith(Status::kNoSpace));
+  std::ostringstream end;
+  end << " /S=Warn /E=Write .* /F=qvpoms.00 /O=" << std::hex << before.end << " ";
+  EXPECT_THAT(office_.Read("qvnft.lg"), testing::ContainsRegex(end.str()));
   EXPECT_THAT(ReadTextSpaceTotals(*post_office_), IsOkAndHolds(before));
   EXPECT_EQ(Allocate(kPageBodySize).end(), kLogicalSpaceSize);
+  EXPECT_FALSE(post_office_->store().poisoned());
+}
+
+TEST_F(BodiesTest, AnExtentBeyondTheEndOfTheUsedSpaceIsNeverTaken) {
+  SkipFinalCheck();
+  const TextRange used = Allocate(2016);
+  PostOfficeHandle& store = post_office_->store();
+  {
+    ASSERT_OK_AND_ASSIGN(auto change, StoreChange::Begin(store, kMessageIndexFile));
+    ASSERT_OK_AND_ASSIGN(auto extent,
+                         CreateRecord(store, kMessageIndexFile, RecordType::kFreeExtent,
+                                      {{FieldTag::kExtentLength, 1008U},
+                                       {FieldTag::kExtentOffset, used.offset + used.length + 504},
+                                       {FieldTag::kTextFile, kMessageTextFile.value()}}));
+    ASSERT_OK(extent.Commit());
+    ASSERT_OK(change.Commit());
+  }
+  EXPECT_EQ(Allocate(1000), (TextRange{2016, 1000}));
+  EXPECT_EQ(Allocate(1008), (TextRange{3016, 1008}));
 }
 
 // One process's share of the random run.

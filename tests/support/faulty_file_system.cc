@@ -199,6 +199,11 @@ PlatformStatus FaultyFileSystem::DeleteDirectory(const std::string& path) {
   return real_.DeleteDirectory(path);
 }
 
+PlatformResult<std::vector<std::string>> FaultyFileSystem::ListDirectory(const std::string& path) {
+  KO_RETURN_IF_ERROR(Admit(FileOperation::kOther, path));
+  return real_.ListDirectory(path);
+}
+
 PlatformResult<uint64_t> FaultyFileSystem::FreeSpace(const std::string& path) {
   KO_RETURN_IF_ERROR(Admit(FileOperation::kInspect, path));
   return real_.FreeSpace(path);

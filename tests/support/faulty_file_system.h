@@ -86,6 +86,7 @@ class FaultyFileSystem final : public FileSystem {
   PlatformStatus Remove(const std::string& path) override;
   PlatformStatus MakeDirectory(const std::string& path, Audience audience) override;
   PlatformStatus DeleteDirectory(const std::string& path) override;
+  PlatformResult<std::vector<std::string>> ListDirectory(const std::string& path) override;
   PlatformResult<uint64_t> FreeSpace(const std::string& path) override;
 
  private:

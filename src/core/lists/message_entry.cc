@@ -10,6 +10,7 @@
 #include "core/values/message_flags.h"
 #include "postoffice/bodies/message_records.h"
 #include "postoffice/post_office.h"
+#include "store/records/containers.h"
 #include "store/records/store_file_reference.h"
 
 namespace ko {
@@ -64,16 +65,32 @@ ApiResult<EnteredMessage> EnterMessage(PostOfficeHandle& post_office, RecordRefe
   return entered;
 }
 
-ApiResult<EnteredMessage> EnterIntoMailbox(PostOfficeHandle& post_office, RecordId owner,
-                                           RecordId folder, const MessageEntryFields& message,
-                                           bool& commit_began) {
+// As this handle last saw the directory.
+ApiResult<StoreFileId> MailboxOf(PostOfficeHandle& post_office, RecordId owner) {
   KO_ASSIGN_OR_RETURN(const auto owner_entry, OpenRecord(post_office, {kDirectoryFile, owner}));
   if (owner_entry.is_deleted()) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(const uint32_t mailbox_id, ReadNumberField(owner_entry, FieldTag::kMailbox));
   const StoreFileId mailbox(mailbox_id);
   if (!mailbox.is_user_mailbox()) return ApiError::kFailed;
+  return mailbox;
+}
+
+// An owner gives up a mailbox under its lock, which he keeps until the directory no longer names
+// it. So once the lock is ours, the directory as it is now tells whether the mailbox still has its
+// owner, or is going with all that it holds.
+ApiError CheckStillOwned(PostOfficeHandle& post_office, RecordId owner, StoreFileId mailbox) {
+  KO_RETURN_IF_ERROR(RefreshStoreFile(post_office, kDirectoryFile));
+  KO_ASSIGN_OR_RETURN(const StoreFileId owned, MailboxOf(post_office, owner));
+  return owned == mailbox ? ApiError::kOk : ApiError::kFailed;
+}
+
+ApiResult<EnteredMessage> EnterIntoMailbox(PostOfficeHandle& post_office, RecordId owner,
+                                           RecordId folder, const MessageEntryFields& message,
+                                           bool& commit_began) {
+  KO_ASSIGN_OR_RETURN(const StoreFileId mailbox, MailboxOf(post_office, owner));
   KO_ASSIGN_OR_RETURN(const auto open_mailbox, StoreFileReference::Open(post_office, mailbox));
   KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(post_office, mailbox));
+  KO_RETURN_IF_ERROR(CheckStillOwned(post_office, owner, mailbox));
   KO_ASSIGN_OR_RETURN(EnteredMessage entered,
                       EnterMessage(post_office, {mailbox, folder}, message));
   commit_began = true;

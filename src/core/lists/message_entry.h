@@ -35,7 +35,7 @@ struct [[nodiscard]] Filing {
 
 // Makes the entry and counts it in the folder's totals, both or neither. `owner` is the directory
 // entry whose mailbox it is, and already holds the message. An owner or a folder that has been
-// deleted answers -1.
+// deleted answers -1, and so does an owner who has given up his mailbox since it was named.
 Filing AddMessageEntry(Session& session, RecordId owner, RecordId folder,
                        const MessageEntryFields& fields);
 

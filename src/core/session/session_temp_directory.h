@@ -4,10 +4,15 @@
 #include <string>
 
 #include "core/api_error.h"
+#include "platform/file.h"
 
 namespace ko {
 
 // Only its user may enter it. It goes with this object, provided that it is empty by then.
+//
+// A session holds a file in its directory open, and lets nobody else open it, for as long as the
+// session lives; the system ends that open when the process dies, however it dies. So a later
+// session that can open the file knows that the owner is gone, and removes what he left.
 class SessionTempDirectory {
  public:
   SessionTempDirectory() = default;
@@ -15,7 +20,8 @@ class SessionTempDirectory {
   SessionTempDirectory& operator=(const SessionTempDirectory&) = delete;
   ~SessionTempDirectory();
 
-  // Makes it, under a new name in the system's temporary directory.
+  // Makes it, under a new name in the system's temporary directory, once the directories there of
+  // sessions that have died are gone.
   ApiError MakeTempDirectory();
 
   // Ends in a separator.
@@ -23,6 +29,7 @@ class SessionTempDirectory {
 
  private:
   std::string path_;
+  File owner_file_;
 };
 
 }  // namespace ko

@@ -15,7 +15,8 @@ template <typename T>
 using CollectionBase = std::vector<T>;
 using KeyArray = std::vector<uint32_t>;
 
-// Distinct elements in ascending order. It has no cursor: a walk names the key to step from.
+// Distinct elements in ascending order. It has no cursor: a walk names the key to step from, and a
+// key that is not an element, such as one that was just removed, leads nowhere.
 template <typename T>
 class SortedArray {
  public:
@@ -41,12 +42,15 @@ class SortedArray {
   std::optional<T> First() const { return At(0); }
   std::optional<T> Last() const { return Before(elements_.size()); }
 
-  // The nearest element above or below `key`, which need not be an element itself.
+  // The element after or before `key`.
   std::optional<T> Next(const T& key) const {
     const SearchResult search = BinarySearch(key);
-    return At(search.found ? search.position + 1 : search.position);
+    return search.found ? At(search.position + 1) : std::nullopt;
   }
-  std::optional<T> Prev(const T& key) const { return Before(BinarySearch(key).position); }
+  std::optional<T> Prev(const T& key) const {
+    const SearchResult search = BinarySearch(key);
+    return search.found ? Before(search.position) : std::nullopt;
+  }
 
  private:
   std::optional<T> At(size_t position) const {

@@ -58,11 +58,19 @@ ApiError DirectoryChange::GiveMailbox(DirectoryRecord& owner, std::string_view p
   return CommitEntry(owner.record);
 }
 
+ApiError DirectoryChange::HoldMailboxLock(StoreFileId mailbox) {
+  KO_ASSIGN_OR_RETURN(auto file, StoreFileReference::Open(store(), mailbox));
+  KO_ASSIGN_OR_RETURN(auto lock, StoreChange::Begin(store(), mailbox));
+  held_mailboxes_.push_back({std::move(file), std::move(lock)});
+  return ApiError::kOk;
+}
+
 ApiError DirectoryChange::Commit() {
   // Even a commit that fails may have put their owners on disk.
   new_mailboxes_.clear();
   KO_RETURN_IF_ERROR(bracket_.Commit());
   committed_ = true;
+  held_mailboxes_.clear();  // nothing in them has changed
 
   ApiError outcome = ApiError::kOk;
   for (const auto& work : std::exchange(after_commit_, {})) outcome = FirstFailure(outcome, work());

@@ -17,6 +17,7 @@
 #include "core/api_error.h"
 #include "directory/entries/directory_record.h"
 #include "store/records/store_change.h"
+#include "store/records/store_file_reference.h"
 
 namespace ko {
 
@@ -47,6 +48,11 @@ class [[nodiscard]] DirectoryChange {
   // Makes a mailbox that is ready for its owner's login, and enters it in the owner's record.
   ApiError GiveMailbox(DirectoryRecord& owner, std::string_view password = {});
 
+  // Keeps the mailbox locked until the change is committed or abandoned. Every delivery takes that
+  // lock, and then checks that the directory still names the mailbox; so what is seen of it now
+  // holds until the change has told every later delivery that the mailbox is gone.
+  ApiError HoldMailboxLock(StoreFileId mailbox);
+
   // The work runs in the order given, after the file is unlocked.
   void AfterCommit(std::function<ApiError()> work) { after_commit_.push_back(std::move(work)); }
 
@@ -60,9 +66,15 @@ class [[nodiscard]] DirectoryChange {
   DirectoryChange(Session& session, StoreFileId file, StoreChange bracket)
       : session_(&session), file_(file), bracket_(std::move(bracket)) {}
 
+  struct HeldMailbox {
+    StoreFileReference file;
+    StoreChange lock;
+  };
+
   Session* session_;
   StoreFileId file_;
   StoreChange bracket_;
+  std::vector<HeldMailbox> held_mailboxes_;  // unlocked before the directory
   std::vector<StoreFileId> new_mailboxes_;
   std::vector<std::function<ApiError()>> after_commit_;
   bool committed_ = false;

@@ -75,6 +75,8 @@ ApiError GiveUpMailbox(DirectoryChange& change, DirectoryRecord& entry, OldMailb
   KO_ASSIGN_OR_RETURN(const bool needed, NeedsMailbox(change, entry));
   if (needed) return ApiError::kOk;
   if (old_mailbox == OldMailbox::kRemoveIfEmpty) {
+    // Or mail could come between the look and the removal, and go with the mailbox.
+    KO_RETURN_IF_ERROR(change.HoldMailboxLock(entry.mailbox));
     KO_ASSIGN_OR_RETURN(const bool holds_mail, HoldsMessages(change.store(), entry.mailbox));
     if (holds_mail) return ApiError::kOk;
   }

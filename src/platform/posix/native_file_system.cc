@@ -1,10 +1,14 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/posix/timespec.h"
@@ -189,6 +193,18 @@ class PosixFileSystem final : public FileSystem {
 
   PlatformStatus DeleteDirectory(const std::string& path) override {
     return Perform([&] { return rmdir(path.c_str()); });
+  }
+
+  PlatformResult<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(path.c_str()), closedir);
+    if (directory == nullptr) return StatusOfErrno();
+    std::vector<std::string> names;
+    for (errno = 0; const dirent* const entry = readdir(directory.get()); errno = 0) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return StatusOfErrno();
+    return names;
   }
 
   PlatformResult<uint64_t> FreeSpace(const std::string& path) override {

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/win32/windows_api.h"
@@ -180,6 +182,23 @@ class WindowsFileSystem final : public FileSystem {
 
   PlatformStatus DeleteDirectory(const std::string& path) override {
     return StatusOfCall(RemoveDirectoryA(path.c_str()));
+  }
+
+  PlatformResult<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return StatusOfLastError();
+    std::vector<std::string> names;
+    BOOL more = TRUE;
+    for (; more; more = FindNextFileA(search, &found)) {
+      const std::string_view name = found.cFileName;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const PlatformStatus ended =
+        GetLastError() == ERROR_NO_MORE_FILES ? PlatformStatus::kOk : StatusOfLastError();
+    FindClose(search);
+    KO_RETURN_IF_ERROR(ended);
+    return names;
   }
 
   PlatformResult<uint64_t> FreeSpace(const std::string& path) override {

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "postoffice/post_office.h"
+#include "store/io/open_store_files.h"
+#include "store/io/trouble_log.h"
 #include "store/pages/page_layout.h"
 #include "store/records/containers.h"
 #include "store/records/record_calls.h"
@@ -64,14 +66,15 @@ SearchKeys ExtentTerms(StoreFileId text_file, MatchMode mode, uint32_t number) {
   return {SearchKey::Number(0, text_file.value()), SearchKey::Number(1, number, mode)};
 }
 
-// The shortest sound extent that is long enough.
+// The shortest sound extent that is long enough. One that reaches beyond the end of the used space
+// can only come of damage; taking it would fail every time.
 Result<std::optional<FreeExtent>> FindBestFit(PostOfficeHandle& store, IndexHandle& by_length,
-                                              uint32_t length) {
+                                              uint32_t length, uint32_t end) {
   Result<RecordReference> key =
       by_length.FindKey(ExtentTerms(kMessageTextFile, MatchMode::kAtOrAbove, length));
   for (; key.status() != Status::kKeyNotFound; key = by_length.NextKey()) {
     KO_ASSIGN_OR_RETURN(auto extent, OpenExtent(store, key));
-    if (extent && extent->range.length >= length) return extent;
+    if (extent && extent->range.length >= length && extent->range.end() <= end) return extent;
   }
   return std::nullopt;
 }
@@ -128,8 +131,21 @@ Result<TextRange> TakeFromExtent(PostOfficeHandle& store, TextSpaceTotals& total
   return TextRange{whole.offset, length};
 }
 
-Result<TextRange> TakeFromEnd(TextSpaceTotals& totals, uint32_t length) {
-  if (!FitsWithin(totals.end, length, kLogicalSpaceSize)) return Status::kBeyondEnd;
+// No send can succeed until enough mail is deleted, so the operator hears of it. The file itself is
+// sound, and the handle goes on.
+void ReportFullTextFile(PostOfficeHandle& store, const TextSpaceTotals& totals) {
+  const Result<StoreFile*> text_file = FindOpenStoreFile(store, kMessageTextFile);
+  if (!text_file.ok()) return;
+  ReportFileTrouble(
+      **text_file,
+      {.severity = TroubleSeverity::kWarning, .event = TroubleEvent::kWrite, .offset = totals.end});
+}
+
+Result<TextRange> TakeFromEnd(PostOfficeHandle& store, TextSpaceTotals& totals, uint32_t length) {
+  if (!FitsWithin(totals.end, length, kLogicalSpaceSize)) {
+    ReportFullTextFile(store, totals);
+    return Status::kNoSpace;
+  }
   return TextRange{std::exchange(totals.end, totals.end + length), length};
 }
 
@@ -191,10 +207,11 @@ Result<TextRange> AllocateTextSpace(PostOffice& post_office, uint32_t length, Ra
   KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(store, kMessageIndexFile));
   KO_ASSIGN_OR_RETURN(TextSpaceTotals totals, ReadTextSpaceTotals(post_office));
 
-  KO_ASSIGN_OR_RETURN(auto best_fit, FindBestFit(store, indexes->extents_by_length, length));
+  KO_ASSIGN_OR_RETURN(auto best_fit,
+                      FindBestFit(store, indexes->extents_by_length, length, totals.end));
   KO_ASSIGN_OR_RETURN(const TextRange range, best_fit
                                                  ? TakeFromExtent(store, totals, *best_fit, length)
-                                                 : TakeFromEnd(totals, length));
+                                                 : TakeFromEnd(store, totals, length));
   totals.used_bytes += length;
   if (use == RangeUse::kMessage) ++totals.messages;
   KO_RETURN_IF_ERROR(WriteTextSpaceTotals(store, totals));

@@ -35,7 +35,8 @@ Result<TextSpaceTotals> ReadTextSpaceTotals(PostOffice& post_office);
 // Whether a range counts towards the number of messages.
 enum class RangeUse : uint8_t { kMessage, kOther };
 
-// Answers 33475 for a length of 0, and 33305 when the text file is full.
+// Answers 33475 for a length of 0. A text file that is full answers 779, as a full disk does, and
+// is reported in the trouble log.
 Result<TextRange> AllocateTextSpace(PostOffice& post_office, uint32_t length, RangeUse use);
 
 // Answers 33478 for a range of which any part is not in use.

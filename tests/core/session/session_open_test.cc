@@ -1,6 +1,7 @@
 #include "platform/path.h"
 #include "postoffice/settings.h"
 #include "postoffice/shutdown.h"
+#include "support/child_process.h"
 #include "support/session_fixture.h"
 
 namespace ko::test {
@@ -33,6 +34,49 @@ TEST_F(SessionOpenTest, TheAdministratorComesAndGoesAndLeavesNoTemporaryFile) {
 
   session.reset();
   EXPECT_THAT(ListDirectory(temp_.path()), IsEmpty());
+}
+
+TEST_F(SessionOpenTest, TheNextOpenRemovesTheWorkFilesOfSessionsThatDiedAndNoOthers) {
+  const TempDirectory diary;
+  const auto work_directories = [&] {
+    std::vector<std::string> names = ListDirectory(temp_.path());
+    std::erase_if(names, [](const std::string& name) { return !name.ends_with(".QVT"); });
+    return names;
+  };
+  const ProcessSignal ready;
+  const auto run_session = [&](const std::string& name, bool dies) {
+    return [&, name, dies] {
+      const auto session = Open();
+      WriteWholeFile(JoinPath(session->TempDirectory(), "00000001.S00"), "Text in the clear");
+      diary.Write(name, LastName(WithoutTrailingSeparator(session->TempDirectory())));
+      ready.Send();
+      if (dies) KillThisProcess();
+      WaitToBeKilled();
+    };
+  };
+  // The live one comes first, or its own open could clear up after the dead one.
+  ChildProcess live(run_session("live", false));
+  ready.Await();
+  ChildProcess dead(run_session("dead", true));
+  ready.Await();
+  ASSERT_EQ(dead.Wait(), ChildEnd::kKilled);
+  const std::string dead_directory = diary.Read("dead");
+  const std::string live_directory = diary.Read("live");
+  ASSERT_TRUE(temp_.Has(dead_directory + "/00000001.S00"));
+
+  auto session = Open();
+  const std::string own(LastName(WithoutTrailingSeparator(session->TempDirectory())));
+  EXPECT_THAT(work_directories(), testing::UnorderedElementsAre(live_directory, own));
+  EXPECT_TRUE(temp_.Has(live_directory + "/00000001.S00"));
+  auto second = Open();
+  EXPECT_TRUE(temp_.Has(own));
+
+  live.Kill();
+  second.reset();
+  session.reset();
+  EXPECT_THAT(work_directories(), ElementsAre(live_directory));
+  session = Open();
+  EXPECT_THAT(work_directories(), ElementsAre(testing::Ne(live_directory)));
 }
 
 TEST_F(SessionOpenTest, AMissingDirectoryOrTemporaryDirectoryFailsTheOpen) {

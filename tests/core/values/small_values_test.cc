@@ -19,7 +19,7 @@ TEST(SubStringTest, CoversWhatLiesInsideTheText) {
   EXPECT_EQ(text, "abXYZef");
 }
 
-TEST(SortedKeyArrayTest, KeepsEachKeyOnceAndStepsFromAnyKey) {
+TEST(SortedKeyArrayTest, KeepsEachKeyOnceAndStepsOnlyFromAKeyThatItHolds) {
   SortedKeyArray keys;
   EXPECT_EQ(keys.First(), std::nullopt);
   EXPECT_EQ(keys.Last(), std::nullopt);
@@ -29,11 +29,13 @@ TEST(SortedKeyArrayTest, KeepsEachKeyOnceAndStepsFromAnyKey) {
   EXPECT_EQ(keys.First(), 10);
   EXPECT_EQ(keys.Last(), 0x80000000);
   EXPECT_EQ(keys.Next(10), 20);
-  EXPECT_EQ(keys.Next(15), 20);
   EXPECT_EQ(keys.Next(0x80000000), std::nullopt);
   EXPECT_EQ(keys.Prev(20), 10);
-  EXPECT_EQ(keys.Prev(25), 20);
   EXPECT_EQ(keys.Prev(10), std::nullopt);
+  for (const uint32_t absent : {5U, 15U, 25U, 0x80000001U}) {
+    EXPECT_EQ(keys.Next(absent), std::nullopt) << absent;
+    EXPECT_EQ(keys.Prev(absent), std::nullopt) << absent;
+  }
 }
 
 TEST(MessageFlagsTest, EightBitsCrossInBothDirections) {

@@ -48,13 +48,14 @@ class ItemTest : public MailTest {
     return bob_.OpenUnder(OpenInbox(bob_), KO_TYPE_ITEMS);
   }
 
-  // The contents of the work files of all sessions, by their names.
+  // The contents of the work files of all sessions, by their names. Each session also holds the
+  // file that tells that it is alive.
   std::vector<std::string> WorkFiles() const {
     std::vector<std::string> contents;
     for (const std::string& directory : ListDirectory(temp_.path())) {
       if (!directory.ends_with(".QVT")) continue;
       for (const std::string& name : ListDirectory(temp_.PathOf(directory))) {
-        contents.push_back(temp_.Read(directory + "/" + name));
+        if (name != "QVOWNER") contents.push_back(temp_.Read(directory + "/" + name));
       }
     }
     return contents;

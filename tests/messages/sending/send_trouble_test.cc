@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "api/caller_handle.h"
 #include "core/session/session.h"
+#include "platform/path.h"
+#include "postoffice/bodies/text_space.h"
 #include "store/indexes/file_indexes.h"
 #include "store/indexes/index_tree.h"
 #include "store/indexes/record_key.h"
@@ -12,6 +15,7 @@
 #include "store/io/file_spec.h"
 #include "store/io/open_store_files.h"
 #include "store/io/store_file.h"
+#include "store/pages/page_layout.h"
 #include "store/records/record_cursor.h"
 #include "store/records/store_change.h"
 #include "support/api_fixture.h"
@@ -122,6 +126,28 @@ TEST_F(SendTroubleTest, TextThatCannotBeWrittenFreesItsRangeAndARetryArrives) {
 
   ASSERT_EQ(KoSend(message), KO_OK);
   EXPECT_THAT(ReadInbox(bob_), ElementsAre(ReceivedMail{"Ann Smith", "Retry", mail.items}));
+}
+
+TEST_F(SendTroubleTest, AFullTextFileTurnsEverySendAwayAndTellsTheOperator) {
+  const auto direct = OpenQuietly(office_.path());
+  const TextRange filler =
+      RequireStep(AllocateTextSpace(*direct, kLogicalSpaceSize, RangeUse::kOther));
+  for (const char* subject : {"One", "Two"}) {
+    EXPECT_EQ(KoSend(ComposeWithoutCopy(ann_, {.subject = subject, .to = {kBob}})),
+              KO_ERR_NO_SPACE);
+  }
+  std::istringstream log(ReadWholeFile(JoinPath(office_.path(), "qvnft.lg")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find(" /F=qvpoms.00 ") != std::string::npos) lines.push_back(line);
+  }
+  EXPECT_THAT(lines, ElementsAre(testing::HasSubstr(" /S=Warn /E=Write "),
+                                 testing::HasSubstr(" /S=Warn /E=Write ")));
+  EXPECT_THAT(InboxSubjects(bob_), IsEmpty());
+  EXPECT_EQ(CountBodies(), 0U);
+
+  ASSERT_OK(FreeTextSpace(*direct, kMessageTextFile, filler, RangeUse::kOther));
+  EXPECT_EQ(SendMail(ann_, {.subject = "Three", .to = {kBob}}), KO_OK);
 }
 
 class SendSweepTest : public ApiTest, public testing::WithParamInterface<Fault> {};
