@@ -11,8 +11,11 @@
 
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "platform/path.h"
+#include "store/io/trouble_log.h"
 #include "support/api_fixture.h"
 #include "support/child_process.h"
+#include "support/temp_directory.h"
 
 namespace ko::test {
 namespace {
@@ -76,19 +79,15 @@ TEST(AdoptionRaceTest, NoMailThatWasAcknowledgedGoesWithTheMailbox) {
     } else {
       const ApiSession administrator = office.Administrator();
       const ApiHandle directory = administrator.Open(KO_TYPE_DIRECTORY);
-      int kept_files = 0;
       for (int race = 0; race < races; ++race) {
         adopter_ready.Send();
         sender_ready.Await();
-        const KoError created = KoDirCreate(directory, Target(race).c_str(), KO_LETTER_USER,
-                                            nullptr, nullptr, kUserPassword.c_str());
-        // The entry stands either way. The files of a mailbox that is given up cannot go while a
-        // delivery that is about to find it gone has it open.
-        EXPECT_THAT(created, testing::AnyOf(KO_OK, KO_ERR_FAILED)) << Target(race);
-        if (created != KO_OK) ++kept_files;
+        EXPECT_EQ(KoDirCreate(directory, Target(race).c_str(), KO_LETTER_USER, nullptr, nullptr,
+                              kUserPassword.c_str()),
+                  KO_OK)
+            << Target(race);
         diary.Write("adopted " + std::to_string(race), "");
       }
-      diary.Write("kept files", std::to_string(kept_files));
     }
   }));
 
@@ -105,9 +104,17 @@ TEST(AdoptionRaceTest, NoMailThatWasAcknowledgedGoesWithTheMailbox) {
     }
     for (const std::string& subject : MailOf(office, Waiting(race))) arrived.insert(subject);
   }
-  std::cout << races << " races, " << given_up << " mailboxes given up ("
-            << diary.Read("kept files") << " of them left on disk), " << acknowledged.size()
-            << " copies acknowledged, " << arrived.size() << " arrived\n";
+  // The files of a mailbox that is given up cannot go while a delivery that is about to find it
+  // gone has it open. The entry stands all the same, and the operator is told.
+  std::istringstream log(ReadWholeFile(JoinPath(office.path(), std::string(kTroubleLogName))));
+  int kept_files = 0;
+  for (std::string line; std::getline(log, line);) {
+    kept_files += line.find("/S=Warn /E=Write") != std::string::npos &&
+                  line.find("/F=qvpods.00") != std::string::npos;
+  }
+  std::cout << races << " races, " << given_up << " mailboxes given up (" << kept_files
+            << " of them left on disk), " << acknowledged.size() << " copies acknowledged, "
+            << arrived.size() << " arrived\n";
   EXPECT_EQ(arrived, acknowledged);
   EXPECT_GT(given_up, 0);
   EXPECT_LT(given_up, races);

@@ -6,6 +6,8 @@
 #include "postoffice/mailbox_files.h"
 #include "postoffice/post_office.h"
 #include "store/io/io_paths.h"
+#include "store/io/open_store_files.h"
+#include "store/io/trouble_log.h"
 #include "store/post_office_handle.h"
 #include "store/records/store_file_reference.h"
 
@@ -72,9 +74,18 @@ ApiError DirectoryChange::Commit() {
   committed_ = true;
   held_mailboxes_.clear();  // nothing in them has changed
 
-  ApiError outcome = ApiError::kOk;
-  for (const auto& work : std::exchange(after_commit_, {})) outcome = FirstFailure(outcome, work());
-  return outcome;
+  // The change stands, so it is what the caller hears of. The operator hears of the rest.
+  for (const auto& work : std::exchange(after_commit_, {})) {
+    if (work() != ApiError::kOk) ReportUnfinishedWork();
+  }
+  return ApiError::kOk;
+}
+
+void DirectoryChange::ReportUnfinishedWork() const {
+  if (const Result<StoreFile*> open = FindOpenStoreFile(store(), file_); open.ok()) {
+    ReportFileTrouble(**open,
+                      {.severity = TroubleSeverity::kWarning, .event = TroubleEvent::kWrite});
+  }
 }
 
 }  // namespace ko

@@ -56,13 +56,14 @@ class [[nodiscard]] DirectoryChange {
   // The work runs in the order given, after the file is unlocked.
   void AfterCommit(std::function<ApiError()> work) { after_commit_.push_back(std::move(work)); }
 
-  // Answers the failure of the commit, or else the first one of the work after it. That work goes
-  // on past a failure, and the change stands.
+  // Answers the failure of the commit. The work after it goes on past a failure of its own, which
+  // the trouble log tells as a warning about the changed file: the change stands all the same.
   ApiError Commit();
   // Whether the change stands, whatever `Commit` answered.
   bool committed() const { return committed_; }
 
  private:
+  void ReportUnfinishedWork() const;
   DirectoryChange(Session& session, StoreFileId file, StoreChange bracket)
       : session_(&session), file_(file), bracket_(std::move(bracket)) {}
 

@@ -54,7 +54,9 @@ ApiError DeleteMailbox(PostOffice& post_office, StoreFileId mailbox, RecordId ow
     if (released == Status::kLockTimeout) break;
   }
   while (IsOk(CloseStoreFile(post_office.store(), mailbox))) continue;
-  return MapStatusToApiError(FirstFailure(outcome, RemoveStoreFiles(post_office, mailbox)));
+  // A mailbox whose holds are not all given back stays, so that they are not lost with it.
+  if (!IsOk(outcome)) return MapStatusToApiError(outcome);
+  return MapStatusToApiError(RemoveStoreFiles(post_office, mailbox));
 }
 
 }  // namespace ko

@@ -13,7 +13,8 @@ class PostOfficeHandle;
 ApiResult<bool> HoldsMessages(PostOfficeHandle& post_office, StoreFileId mailbox);
 
 // Gives up the owner's holds on the messages of the mailbox, closes it under whatever of this
-// session still uses it, and removes its files. It goes on past a failure and answers the first.
+// session still uses it, and removes its files. When a hold could not be given up, the files stay
+// with the holds that they record, and the answer is that failure.
 ApiError DeleteMailbox(PostOffice& post_office, StoreFileId mailbox, RecordId owner);
 
 }  // namespace ko

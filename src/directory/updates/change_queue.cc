@@ -26,6 +26,12 @@ void ChangeQueue::Add(DirectoryChangeRecord record) {
   records_.push_back(std::move(record));
 }
 
+void ChangeQueue::PutBack(std::vector<DirectoryChangeRecord> taken) {
+  std::vector<DirectoryChangeRecord> since = TakeAll();
+  for (DirectoryChangeRecord& record : taken) Add(std::move(record));
+  for (DirectoryChangeRecord& record : since) Add(std::move(record));
+}
+
 bool ChangeQueue::is_full() const { return size_ + kLargestRecordSize > kQueueCapacity; }
 
 }  // namespace ko

@@ -38,6 +38,8 @@ class ChangeQueue {
     size_ = 0;
     return std::exchange(records_, {});
   }
+  // Gives back what was taken and could not be sent, before what has come since.
+  void PutBack(std::vector<DirectoryChangeRecord> taken);
 
  private:
   std::vector<DirectoryChangeRecord> records_;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/session/session.h"
 #include "directory/directory_services.h"
@@ -40,9 +41,10 @@ ApiError QueueIfReplicated(Session& session, RecordId entry, EntryChange what) {
   return ApiError::kOk;
 }
 
-ApiResult<std::string> TakeUpdateText(Session& session) {
+ApiResult<std::string> UpdateText(Session& session,
+                                  const std::vector<DirectoryChangeRecord>& changes) {
   std::string text;
-  for (const DirectoryChangeRecord& change : ChangeQueueOf(session).TakeAll()) {
+  for (const DirectoryChangeRecord& change : changes) {
     KO_ASSIGN_OR_RETURN(const bool replicated, IsEntryReplicated(session, change.entry));
     if (!replicated) continue;
     KO_ASSIGN_OR_RETURN(const DirectoryRecord entry, ReadPublicEntry(session, change.entry));
@@ -95,10 +97,17 @@ void SendUpdatesIfDue(DirectoryChange& change) {
 }
 
 ApiError SendDirectoryUpdates(Session& session) {
-  KO_ASSIGN_OR_RETURN(const std::string text, TakeUpdateText(session));
-  if (text.empty()) return ApiError::kOk;
-  KO_ASSIGN_OR_RETURN(const auto message, Message::OpenNew(session));
-  return SendUpdateMessage(*message, text);
+  ChangeQueue& queue = ChangeQueueOf(session);
+  std::vector<DirectoryChangeRecord> changes = queue.TakeAll();
+  const ApiError sent = [&]() -> ApiError {
+    KO_ASSIGN_OR_RETURN(const std::string text, UpdateText(session, changes));
+    if (text.empty()) return ApiError::kOk;
+    KO_ASSIGN_OR_RETURN(const auto message, Message::OpenNew(session));
+    return SendUpdateMessage(*message, text);
+  }();
+  // Other post offices still have to hear of these, at the next send.
+  if (sent != ApiError::kOk) queue.PutBack(std::move(changes));
+  return sent;
 }
 
 }  // namespace ko

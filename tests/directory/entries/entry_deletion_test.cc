@@ -9,6 +9,9 @@
 #include "directory/entries/entry_fixture.h"
 #include "directory/entries/entry_routing.h"
 #include "postoffice/bodies/message_records.h"
+#include "store/io/trouble_log.h"
+#include "store/records/store_change.h"
+#include "support/post_office_fixture.h"
 
 namespace ko::test {
 namespace {
@@ -127,6 +130,25 @@ TEST_F(EntryDeletionTest, MailboxGivesUpEveryHoldAndOthersKeepTheirs) {
   EXPECT_THAT(Holders(post), FailsWith(Status::kKeyNotFound));
 }
 
+TEST_F(EntryDeletionTest, MailboxThatCannotGiveUpItsHoldsStaysWithThem) {
+  const RecordId ann = Add({.name = "Ann"});
+  const StoreFileId mailbox = Entry(ann).mailbox;
+  const MessageNumber first = Deliver({ann});
+  const MessageNumber second = Deliver({ann});
+  const auto other_client = OpenQuietly(office_.path());
+  {
+    const auto held = RequireStep(StoreChange::Begin(other_client->store(), kMessageIndexFile));
+    EXPECT_OK(Delete(ann));
+  }
+  EXPECT_FALSE(Exists(ann));
+  EXPECT_TRUE(HasFile(mailbox));
+  EXPECT_THAT(office_.Read(kTroubleLogName), testing::HasSubstr("/S=Warn /E=Write"));
+  for (const MessageNumber message : {first, second}) {
+    EXPECT_THAT(Holders(message), IsOkAndHolds(testing::ElementsAre(ann)));
+  }
+  leftovers_ = Leftovers::kAreAllowed;
+}
+
 TEST_F(EntryDeletionTest, SessionOutlivesItsOwnMailbox) {
   const RecordId ann = Add({.name = "Ann"});
   const StoreFileId mailbox = Entry(ann).mailbox;
@@ -162,7 +184,9 @@ TEST_F(EntryDeletionTest, MailboxThatCannotBeRemovedIsReportedAndTheCleanUpGoesO
   const StoreFileId second = Entry(ann).mailbox;
   faults_.Inject({.operation = FileOperation::kRemove, .file = FileName(first), .times = kLasting});
 
-  EXPECT_NE(Delete(north), ApiError::kOk);
+  // The deletion stands, so it answers 0; the operator hears of the file.
+  EXPECT_OK(Delete(north));
+  EXPECT_THAT(office_.Read(kTroubleLogName), testing::HasSubstr("/S=Warn /E=Write"));
   EXPECT_FALSE(Exists(north));
   EXPECT_TRUE(HasFile(first));
   EXPECT_FALSE(HasFile(second));
@@ -187,8 +211,10 @@ TEST_F(EntryDeletionTest, PrivateEntriesLoseTheirRouteThroughADeletedOne) {
 TEST_F(EntryDeletionTest, DamagedEntryCannotHaveAnotherStoreFileRemoved) {
   const RecordId list = Add({.kind = EntryKind::kList, .name = "Staff"});
   office_.SetField({kDirectoryFile, list}, FieldTag::kMailbox, kMessageIndexFile);
-  EXPECT_EQ(Delete(list), ApiError::kFailed);
+  EXPECT_OK(Delete(list));
+  EXPECT_FALSE(Exists(list));
   EXPECT_TRUE(HasFile(kMessageIndexFile));
+  EXPECT_THAT(office_.Read(kTroubleLogName), testing::HasSubstr("/S=Warn /E=Write"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "directory/entries/entry_fixture.h"
 #include "directory/entries/entry_routing.h"
+#include "store/io/trouble_log.h"
 
 namespace ko::test {
 namespace {
@@ -50,8 +51,9 @@ TEST_F(EntryTextsTest, BadMailboxIsReportedAndStopsNeitherTheRenameNorTheOtherCo
   const RecordReference cats = CopyFor(ann_, cat_);
   faults_.Inject(
       {.operation = FileOperation::kOpen, .file = FileName(bobs.file), .times = kLasting});
-  EXPECT_NE(Run(RenameEntry, ann_, "Lee"), ApiError::kOk);
+  EXPECT_OK(Run(RenameEntry, ann_, "Lee"));
   faults_.Reset();
+  EXPECT_THAT(office_.Read(kTroubleLogName), testing::HasSubstr("/S=Warn /E=Write"));
 
   Reopen();
   EXPECT_THAT(Text({kDirectoryFile, ann_}, FieldTag::kName), IsOkAndHolds("Lee"));

@@ -1,7 +1,12 @@
 #include <string>
 #include <vector>
 
+#include "postoffice/bodies/text_space.h"
+#include "store/io/trouble_log.h"
+#include "store/pages/page_layout.h"
 #include "support/filing_fixture.h"
+#include "support/post_office_fixture.h"
+#include "support/status_matchers.h"
 
 namespace ko::test {
 namespace {
@@ -135,6 +140,40 @@ TEST_F(DirectoryUpdatesTest, RenameThatFillsTheQueueIsSentAsItCameOut) {
   } while (administrator_.Number(KO_ATTR_UPDATES_QUEUED) != 0 && ++renamed < 70);
   EXPECT_THAT(NewUpdates(),
               ElementsAre(testing::HasSubstr("Chng: Short" + std::to_string(renamed) + "\r\n")));
+}
+
+TEST_F(DirectoryUpdatesTest, AChangeStandsAndKeepsItsUpdatesWhenTheyCannotBeSent) {
+  RequireOk(Add("Branch", 'P'));
+  const auto long_name = [](int number) { return std::string(120, 'n') + std::to_string(number); };
+  for (int i = 0; i < 70; ++i) RequireOk(Add(long_name(i), 'r', "Branch"));
+  Sent();
+
+  // No update message can be stored while another client holds all the text space.
+  const auto other_client = OpenQuietly(office_.path());
+  std::vector<TextRange> all_space;
+  for (uint32_t size = kLogicalSpaceSize; size >= kPageSize; size /= 2) {
+    for (auto range = AllocateTextSpace(*other_client, size, RangeUse::kOther); range.ok();
+         range = AllocateTextSpace(*other_client, size, RangeUse::kOther)) {
+      all_space.push_back(*range);
+    }
+  }
+  for (int i = 0; i < 70; ++i) {
+    ASSERT_EQ(At(long_name(i)).Set(KO_ATTR_NAME, "Short" + std::to_string(i)), KO_OK) << i;
+  }
+  EXPECT_EQ(Add("Smith, Ann", 'L'), KO_OK);
+  EXPECT_EQ(Add("Smith, Ann", 'L'), KO_ERR_DUPLICATE);
+  for (const TextRange& range : all_space) {
+    ASSERT_OK(FreeTextSpace(*other_client, kMessageTextFile, range, RangeUse::kOther));
+  }
+  EXPECT_GT(administrator_.Number(KO_ATTR_UPDATES_QUEUED), 0U);
+  EXPECT_THAT(office_.Read(kTroubleLogName), testing::HasSubstr("/S=Warn"));
+
+  std::string sent;
+  for (const std::string& text : Sent()) sent += text;
+  for (int i = 0; i < 70; ++i) {
+    EXPECT_THAT(sent, testing::HasSubstr("Chng: Short" + std::to_string(i) + "\r\n")) << i;
+  }
+  EXPECT_THAT(sent, testing::HasSubstr("Name: Smith, Ann\r\n"));
 }
 
 TEST_F(DirectoryUpdatesTest, BoardsEndIsAnnouncedToItsMembersInBatchesAfterWhatWasQueued) {
