@@ -17,6 +17,9 @@ struct FaultKind {
 const FaultKind kFaultKinds[] = {
     {"Passing", {.times = 1}},
     {"Lasting", {.times = kLasting}},
+    // A read may bring in a run of pages, of which a short transfer cuts off the end.
+    {"ShortRead",
+     {.operation = FileOperation::kRead, .times = 1, .effect = FaultEffect::kShortTransfer}},
     {"FullDisk",
      {.operation = FileOperation::kWrite, .times = kLasting, .effect = FaultEffect::kFullDisk}},
 };

@@ -41,6 +41,8 @@ struct FilePages {
   PagePin header;  // page 0; empty from DropFilePages until LoadHeader
   SpaceEnds ends;
   SpaceEnds committed_ends;
+  // The generation whose header gave `committed_ends`: the pages that its file surely holds.
+  std::optional<uint8_t> ends_generation;
 
   // As LoadHeader found them.
   uint32_t header_flags = 0;

@@ -109,6 +109,7 @@ Status LoadHeader(StoreFile& file, KeyTrust trust) {
   pages.header_flags = LoadU32(record, kPieceFlagsOffset);
   pages.ends = ends;
   pages.committed_ends = ends;
+  pages.ends_generation = file.generation();
   pages.header = std::move(header);
   return Status::kOk;
 }

@@ -1,7 +1,9 @@
 #include "store/pages/page_cache.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 
 #include "store/io/store_file.h"
 #include "store/pages/file_pages.h"
@@ -53,9 +55,7 @@ Result<PagePin> PageCache::GetPage(StoreFile& file, uint32_t number, KeyTrust tr
     KO_RETURN_IF_ERROR(swap_file_.ReadFromSwap(file, number, entry->image));
     InstallParked(*entry, *parked);
   } else {
-    KO_RETURN_IF_ERROR(
-        ReadPage(file, file.cipher(), FileOffsetOfPage(number), entry->image, trust));
-    Install(*entry, file, number);
+    KO_RETURN_IF_ERROR(ReadAround(file, number, *entry, trust));
   }
   return pin;
 }
@@ -66,6 +66,74 @@ Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, ui
     DropPage(file, number);
   }
   return GetPage(file, number);
+}
+
+// The pages near one that is read are often read next in the same walk: the nodes of a tree, the
+// pieces of a record, the pages after the header. So the read takes in a few before it and more
+// after it, below the end that the file's last header named, and each goes into the cache as if it
+// had been read alone at that moment. A page that nobody has asked for takes a free entry, or one
+// of an unchanged page of another file; never a page that this handle has, in any state.
+Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust) {
+  const PageRange run = RunAround(file, number, trust);
+  if (run.count <= 1) {
+    KO_RETURN_IF_ERROR(ReadPage(file, file.cipher(), FileOffsetOfPage(number), entry.image, trust));
+    Install(entry, file, number);
+    return Status::kOk;
+  }
+
+  std::array<PageImage, kMaxPageRun> images;
+  const size_t needed = number - run.first;
+  KO_ASSIGN_OR_RETURN(const SoundPages sound,
+                      ReadPageRun(file, run.first, std::span(images).first(run.count), needed));
+  entry.image = images[needed];
+  Install(entry, file, number);
+  for (size_t i = 0; i < run.count; ++i) {
+    const uint32_t neighbour = run.first + static_cast<uint32_t>(i);
+    if (i == needed || !sound[i] || !MayReadAhead(file, neighbour)) continue;
+    CacheEntry* const spare = SpareEntry(file);
+    if (spare == nullptr) break;
+    spare->image = images[i];
+    Install(*spare, file, neighbour);
+    spare->last_use = 0;  // the first to go until it is asked for, before any changed page
+  }
+  return Status::kOk;
+}
+
+PageRange PageCache::RunAround(const StoreFile& file, uint32_t number, KeyTrust trust) {
+  constexpr uint32_t kMostBefore = 3;
+  const std::optional<uint8_t> known = file.pages().ends_generation;
+  if (trust != KeyTrust::kKnown || file.id().is_message_text() || known != file.generation()) {
+    return {number, 1};
+  }
+  // The header's neighbours must be below the end that the last header named.
+  const uint32_t end = file.pages().committed_ends.page_count();
+  if (number >= end) return {number, 1};
+
+  PageRange run{number, 1};
+  while (run.first > kHeaderPageNumber + 1 && number - run.first < kMostBefore &&
+         run.count < kMaxPageRun && MayReadAhead(file, run.first - 1)) {
+    --run.first;
+    ++run.count;
+  }
+  while (run.first + run.count < end && run.count < kMaxPageRun &&
+         MayReadAhead(file, run.first + run.count)) {
+    ++run.count;
+  }
+  return run;
+}
+
+// Only a page that this handle has nowhere, neither cached, changed nor parked, may be read ahead.
+bool PageCache::MayReadAhead(const StoreFile& file, uint32_t number) {
+  return LookupPage(file, number) == nullptr && !swap_file_.Find(file, number).has_value();
+}
+
+// A free entry, or else the oldest that holds an unchanged, unpinned page of another file.
+CacheEntry* PageCache::SpareEntry(const StoreFile& reader) {
+  CacheEntry* const spare = OldestEntry(entries_, [&reader](const CacheEntry& e) {
+    return e.pins == 0 && !e.dirty && e.file != &reader;
+  });
+  if (spare != nullptr) DisownEntry(*spare);
+  return spare;
 }
 
 Result<PagePin> PageCache::NewPage(StoreFile& file, uint32_t number, PageKind kind,

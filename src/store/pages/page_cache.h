@@ -19,6 +19,12 @@ namespace ko {
 // Changed pages by number, as the swap file held them.
 using ReadBackPages = std::map<uint32_t, PageImage>;
 
+// The pages from `first` on, `count` of them.
+struct PageRange {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
 class PageCache {
  public:
   static constexpr size_t kDefaultCapacity = 64;
@@ -54,6 +60,12 @@ class PageCache {
   void DropSwapCopy(CacheEntry& entry);
 
  private:
+  // Reads the page into the entry, with those of its neighbours that a free entry can take.
+  Status ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust);
+  PageRange RunAround(const StoreFile& file, uint32_t number, KeyTrust trust);
+  bool MayReadAhead(const StoreFile& file, uint32_t number);
+  CacheEntry* SpareEntry(const StoreFile& reader);
+
   CacheEntry* LookupPage(const StoreFile& file, uint32_t number);
   void Install(CacheEntry& entry, StoreFile& file, uint32_t number);
   void InstallParked(CacheEntry& entry, const ChangedPage& page);

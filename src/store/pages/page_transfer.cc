@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "store/io/io_handle.h"
 #include "store/io/store_file.h"
@@ -52,6 +53,24 @@ TransferAttempt TryCheckedRead(IoHandle& io, UnsealedPages* memo, const CipherSt
   return {};
 }
 
+// One read of the whole run. Each page that came in whole is unsealed on its own; the attempt fails
+// only when the needed page is not sound.
+TransferAttempt TryRunRead(StoreFile& file, uint32_t file_offset, std::span<PageImage> pages,
+                           size_t needed, SoundPages& sound) {
+  static_assert(sizeof(PageImage) == kPageSize, "a run of pages lies in one buffer");
+  const MutableByteView bytes(pages.front().data(), pages.size() * kPageSize);
+  const Result<size_t> count = IoRead(file.io(), bytes, file_offset);
+  if (!count.ok()) return {count.status(), TroubleEvent::kRead};
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  const size_t whole = *count / kPageSize;
+  for (size_t i = 0; i < whole; ++i) {
+    sound[i] =
+        memo.Unseal(file.cipher(), file_offset + static_cast<uint32_t>(i * kPageSize), pages[i]);
+  }
+  if (!sound[needed]) return {Status::kDamaged, TroubleEvent::kReadCrc};
+  return {};
+}
+
 TransferAttempt TryTextRead(StoreFile& file, uint32_t file_offset, MutableByteView pages) {
   const Result<size_t> count = IoRead(file.io(), pages, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kRead};
@@ -95,6 +114,24 @@ Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset
     return TryCheckedRead(file.io(), &file.post_office().unsealed_pages(), cipher, file_offset,
                           page);
   });
+}
+
+Result<SoundPages> ReadPageRun(StoreFile& file, uint32_t first_number, std::span<PageImage> pages,
+                               size_t needed) {
+  const uint32_t needed_offset = FileOffsetOfPage(first_number + static_cast<uint32_t>(needed));
+  SoundPages sound;
+  bool whole_run = true;
+  KO_RETURN_IF_ERROR(RetryTransfer(file, file.io(), needed_offset, KeyTrust::kKnown, [&] {
+    if (std::exchange(whole_run, false)) {
+      return TryRunRead(file, FileOffsetOfPage(first_number), pages, needed, sound);
+    }
+    sound.reset();  // the rest of the run came from an attempt that failed
+    const TransferAttempt alone = TryCheckedRead(file.io(), &file.post_office().unsealed_pages(),
+                                                 file.cipher(), needed_offset, pages[needed]);
+    sound[needed] = IsOk(alone.status);
+    return alone;
+  }));
+  return sound;
 }
 
 Status ReadParkedPage(StoreFile& file, uint32_t number, IoHandle& swap, const CipherState& cipher,

@@ -74,10 +74,12 @@ TEST_F(PageCacheTest, ReadThatARetryCuresIsOnlyAWarning) {
   const uint32_t offset = CommitBytes(OpenIndexFile(), bytes);
   StoreFile& file = OpenIndexFile();
 
-  faults_.Inject({FileOperation::kRead, kIndexName, 1, 2, FaultEffect::kGarble});
+  // The first read brings in pages 1 and 2 and garbles the end of 2, which only 2 needs: so 2 is
+  // read alone, and garbled twice more.
+  faults_.Inject({FileOperation::kRead, kIndexName, 1, 3, FaultEffect::kGarble});
   EXPECT_THAT(BytesAt(file, offset, bytes.size()), IsOkAndHolds(bytes));
   EXPECT_THAT(store_.TroubleLines(), ElementsAre(AllOf(HasSubstr("/S=Warn /E=ReadCRC"),
-                                                       HasSubstr("/O=600 "), HasSubstr("/R=2 "))));
+                                                       HasSubstr("/O=800 "), HasSubstr("/R=2 "))));
   EXPECT_FALSE(file.post_office().poisoned());
 }
 
@@ -103,6 +105,48 @@ TEST_F(PageCacheTest, FlippedByteOrCutAnywhereGivesAStatusAndNoData) {
     store_.Write(kIndexName, intact.substr(0, at));
     EXPECT_THAT(read_back(), FailsWith(Status::kDamaged)) << "cut at " << at;
   }
+}
+
+// A read brings in the pages around its own, which are then as fresh as the page read, no fresher:
+// they go at the next lock like any other.
+TEST_F(PageCacheTest, PagesReadAheadGoWhenAnotherSessionChangesTheFile) {
+  CommitBytes(OpenIndexFile(), NoiseBytes(10 * kPageBodySize));
+  StoreFile& reader = OpenIndexFile();
+  const auto byte_of_page_4 = [&reader]() -> Result<uint8_t> {
+    KO_ASSIGN_OR_RETURN(const PagePin page, GetPage(reader, 4));
+    return page.body()[10];
+  };
+  ASSERT_OK(GetPage(reader, 3));
+  faults_.Reset();
+  ASSERT_OK_AND_ASSIGN(const uint8_t old_byte, byte_of_page_4());
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 0) << "page 4 was not read ahead";
+
+  StoreFile& writer = OpenIndexFile();
+  ASSERT_OK(AcquireFileLock(writer));
+  const uint8_t new_byte = old_byte ^ 0xFF;
+  ASSERT_OK(WriteFileBytes(writer, 4 * kPageBodySize + 10, Bytes{new_byte}));
+  ASSERT_OK(ReleaseFileLock(writer));
+
+  EXPECT_THAT(byte_of_page_4(), IsOkAndHolds(old_byte));  // until the reader locks or refreshes
+  ASSERT_OK(AcquireFileLock(reader));
+  EXPECT_THAT(byte_of_page_4(), IsOkAndHolds(new_byte));
+  EXPECT_OK(ReleaseFileLock(reader));
+}
+
+TEST_F(PageCacheTest, DamagedPageInARunHarmsOnlyAReadOfThatPage) {
+  CommitBytes(OpenIndexFile(), NoiseBytes(10 * kPageBodySize));
+  StoreFile& file = OpenIndexFile();
+  FlipByte(store_.PathOf(kIndexName), FileOffsetOfPage(5) + 100);
+
+  faults_.Reset();
+  for (const uint32_t number : {2u, 1u, 3u, 4u, 6u}) EXPECT_OK(GetPage(file, number)) << number;
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1) << "pages 1 to 8 were not one read";
+  EXPECT_THAT(store_.TroubleLines(), testing::IsEmpty());
+  EXPECT_FALSE(file.post_office().poisoned());
+
+  EXPECT_THAT(GetPage(file, 5), FailsWith(Status::kDamaged));
+  EXPECT_THAT(store_.TroubleLines(), ElementsAre(AllOf(HasSubstr("/S=Err /E=ReadCRC"),
+                                                       HasSubstr("/O=e00 "), HasSubstr("/R=20 "))));
 }
 
 }  // namespace
