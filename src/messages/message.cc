@@ -1,5 +1,6 @@
 #include "messages/message.h"
 
+#include <array>
 #include <utility>
 
 #include "core/session/session.h"
@@ -172,8 +173,13 @@ ApiResult<HeaderLocation> Message::GetHeaderLocation() {
   HeaderLocation location;
   if (!IsInFolder()) return location;
   KO_ASSIGN_OR_RETURN(const RecordCursor entry, OpenCurrentRecord());
-  KO_ASSIGN_OR_RETURN(location.number, entry.NumberOr(FieldTag::kMessageNumber, location.number));
-  KO_ASSIGN_OR_RETURN(location.unique_id, entry.NumberOr(FieldTag::kMessageUniqueId, 0));
+  constexpr std::array kTags = {FieldTag::kMessageNumber, FieldTag::kMessageUniqueId};
+  std::array<uint32_t, kTags.size()> values = {location.number, 0};
+  if (const Status read = entry.FirstNumbers(kTags, values); read != Status::kFieldAbsent) {
+    KO_RETURN_IF_ERROR(read);
+  }
+  location.number = values[0];
+  location.unique_id = values[1];
   return location;
 }
 

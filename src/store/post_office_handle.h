@@ -112,6 +112,11 @@ class PostOfficeHandle {
   PageCache& page_cache() { return *page_cache_; }
   RecordLocationCache& record_locations() { return *record_locations_; }
   UnsealedPages& unsealed_pages() { return unsealed_pages_; }
+  // Counts the times that this handle has read a page of a store file other than the text file, or
+  // forgotten a file's pages. What it read of the text file before the last of them may be older
+  // than an entry or record that it has seen since.
+  uint64_t view_changes() const { return view_changes_; }
+  void NoteViewChange() { ++view_changes_; }
   KeyDefinitionCache& key_definitions() { return *key_definitions_; }
   OpenStoreFiles& open_files() { return open_files_; }
   const OpenStoreFiles& open_files() const { return open_files_; }
@@ -146,6 +151,7 @@ class PostOfficeHandle {
   std::unique_ptr<RecordLocationCache> record_locations_;
   std::unique_ptr<KeyDefinitionCache> key_definitions_;
   UnsealedPages unsealed_pages_;
+  uint64_t view_changes_ = 0;
 
   // The files close first, while everything above still stands.
   OpenStoreFiles open_files_;

@@ -22,6 +22,46 @@ TEST_F(MessageTest, OpenListSeesNewMailAfterARefresh) {
   EXPECT_EQ(KoCount(inbox), 2U);
 }
 
+// A walk reads pages ahead of the entries that it has reached. Another session changes an entry and
+// the text of a message meanwhile, and the walk shows both once its list is refreshed.
+TEST_F(MessageTest, AWalkSeesWhatAnotherSessionChangedOnceItRefreshes) {
+  constexpr int kMessages = 40;
+  for (int i = 0; i < kMessages; ++i) {
+    ASSERT_EQ(SendMail(ann_, {.subject = "M" + std::to_string(i), .to = {kBob}, .cc = {kCat}}),
+              KO_OK);
+  }
+  const ApiHandle inbox = OpenInbox(bob_);
+  const auto walk = [&inbox] {
+    std::vector<std::string> seen;
+    for (uint32_t id = KoFirst(inbox); id != 0; id = KoNext(inbox)) {
+      const ApiHandle copies(KoOpenRecips(inbox, KO_RECIPIENTS_CC));
+      KoFirst(copies);
+      seen.push_back(inbox.Text(KO_ATTR_SUBJECT) + " " +
+                     std::to_string(inbox.Number(KO_ATTR_MESSAGE_FLAGS)) + " " +
+                     std::to_string(copies.Number(KO_ATTR_ENTRY_TYPE)));
+    }
+    return seen;
+  };
+  std::vector<std::string> expected = walk();
+  ASSERT_EQ(expected.size(), size_t{kMessages});
+
+  const ApiSession bob_elsewhere = office_.LogIn(kBob);
+  const ApiHandle other = OpenInbox(bob_elsewhere);
+  for (const int changed : {3, 30}) {
+    KoFirst(other);
+    for (int i = 0; i < changed; ++i) KoNext(other);
+    ASSERT_EQ(other.Text(KO_ATTR_SUBJECT), "M" + std::to_string(changed));
+    ASSERT_EQ(other.Set(KO_ATTR_MESSAGE_FLAGS, 1U), KO_OK);
+    ASSERT_EQ(ApiHandle(KoOpenRecips(other, KO_RECIPIENT_CC))
+                  .Set(KO_ATTR_ENTRY_TYPE, KO_RECIPIENT_CC_MARKED),
+              KO_OK);
+    expected[changed] = "M" + std::to_string(changed) + " " + std::to_string(KO_MESSAGE_READ) +
+                        " " + std::to_string(KO_RECIPIENT_CC_MARKED);
+  }
+  ASSERT_EQ(KoRefresh(inbox), 1);
+  EXPECT_EQ(walk(), expected);
+}
+
 TEST_F(MessageTest, ListsUnderAMessageStayWithItWhenItsListMovesOn) {
   ASSERT_EQ(SendMail(ann_, {.subject = "One", .to = {kBob}}), KO_OK);
   ASSERT_EQ(SendMail(ann_, {.subject = "Two", .to = {kCat, kBob}}), KO_OK);

@@ -1,6 +1,7 @@
 #include "messages/header/message_source.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/lists/message_entry.h"
@@ -19,21 +20,29 @@ namespace {
 // The key under which the other forms of a message's text are listed as its dependents.
 constexpr uint32_t kOtherFormsKey = 1;
 
-Result<MessageFacts> ReadMessageFacts(PostOffice& post_office, MessageNumber number) {
+// Also makes `text` ready to read the message's text, so that the record is looked up once.
+Result<MessageFacts> ReadMessageFacts(PostOffice& post_office, MessageNumber number,
+                                      MessageTextCursor* text = nullptr) {
   KO_ASSIGN_OR_RETURN(const auto record, FindMessageRecord(post_office, number));
-  MessageFacts facts{.record = record.id()};
-  KO_ASSIGN_OR_RETURN(facts.text_kind, record.Number(FieldTag::kTextKind));
-  KO_ASSIGN_OR_RETURN(facts.unique_id, record.Number(FieldTag::kMessageUniqueId));
-  KO_ASSIGN_OR_RETURN(facts.origin_post_office, record.Number(FieldTag::kUniqueId));
-  return facts;
+  if (text != nullptr) KO_RETURN_IF_ERROR(LoadTextCursor(record, *text));
+  constexpr std::array kTags = {FieldTag::kTextKind, FieldTag::kMessageUniqueId,
+                                FieldTag::kUniqueId};
+  std::array<uint32_t, kTags.size()> values{};
+  KO_RETURN_IF_ERROR(record.FirstNumbers(kTags, values));
+  return MessageFacts{.record = record.id(),
+                      .text_kind = values[0],
+                      .unique_id = values[1],
+                      .origin_post_office = values[2]};
 }
 
 // The mailbox that names a message can be newer than this session's view of the message index.
+// The header is read through the session's text stream, whose cursor this loads.
 Result<MessageFacts> LookUpMessageFacts(Session& session, MessageNumber number) {
-  const Result<MessageFacts> facts = ReadMessageFacts(session.GetPostOffice(), number);
+  MessageTextCursor& text = session.TextStream().TextCursor();
+  const Result<MessageFacts> facts = ReadMessageFacts(session.GetPostOffice(), number, &text);
   if (facts.ok()) return facts;
   KO_RETURN_IF_ERROR(RefreshOpenStoreFile(session.GetPostOfficeHandle(), kMessageIndexFile));
-  return ReadMessageFacts(session.GetPostOffice(), number);
+  return ReadMessageFacts(session.GetPostOffice(), number, &text);
 }
 
 ApiResult<MessageSource> FindReadableForm(Session& session, MessageNumber number,

@@ -42,6 +42,8 @@ struct MessagePlace {
   TextRange range;
 };
 Result<MessagePlace> ReadMessagePlace(const RecordCursor& message);
+// Makes the cursor ready to read the text of that message record, which then needs no look-up.
+Status LoadTextCursor(const RecordCursor& message, MessageTextCursor& cursor);
 
 // An entry may hold a message more than once. An empty list answers 33404.
 Status AddMessageHolders(PostOffice& post_office, MessageNumber number,

@@ -1,6 +1,7 @@
 #include "postoffice/bodies/message_text.h"
 
 #include <algorithm>
+#include <array>
 
 #include "postoffice/bodies/message_records.h"
 #include "postoffice/post_office.h"
@@ -21,13 +22,7 @@ bool IsLoadedFor(const MessageTextCursor& cursor, MessageNumber number) {
 
 Status LoadTextCursor(PostOffice& post_office, MessageNumber number, MessageTextCursor& cursor) {
   KO_ASSIGN_OR_RETURN(const auto record, FindMessageRecord(post_office, number));
-  KO_ASSIGN_OR_RETURN(const MessagePlace place, ReadMessagePlace(record));
-  KO_ASSIGN_OR_RETURN(cursor.text_kind, record.Number(FieldTag::kTextKind));
-  cursor.number = number;
-  cursor.text_file = place.text_file;
-  cursor.range_offset = place.range.offset;
-  cursor.range_length = place.range.length;
-  return Status::kOk;
+  return LoadTextCursor(record, cursor);
 }
 
 // Repeats a step, each time with a fresh view of the message index, while it meets a message that
@@ -74,6 +69,19 @@ Result<Bytes> FramedText(const MessageTextCursor& cursor, uint32_t offset, ByteV
 
 }  // namespace
 
+Status LoadTextCursor(const RecordCursor& message, MessageTextCursor& cursor) {
+  constexpr std::array kTags = {FieldTag::kMessageNumber, FieldTag::kTextKind, FieldTag::kTextFile,
+                                FieldTag::kRangeOffset, FieldTag::kRangeLength};
+  std::array<uint32_t, kTags.size()> values{};
+  KO_RETURN_IF_ERROR(message.FirstNumbers(kTags, values));
+  cursor.number = values[0];
+  cursor.text_kind = values[1];
+  cursor.text_file = StoreFileId(values[2]);
+  cursor.range_offset = values[3];
+  cursor.range_length = values[4];
+  return Status::kOk;
+}
+
 Result<uint32_t> RangeLengthFor(uint32_t text_length) {
   if (!FitsWithin(kRangeOverhead, text_length, kLogicalSpaceSize)) return Status::kBeyondEnd;
   return PagesFor(text_length + kRangeOverhead) * kPageBodySize;
@@ -83,7 +91,9 @@ Result<size_t> ReadMessageText(PostOffice& post_office, MessageNumber number,
                                MessageTextCursor& cursor, uint32_t offset, MutableByteView buffer) {
   size_t count = 0;
   KO_RETURN_IF_ERROR(RetryWhileStale(post_office, [&](int attempt) -> Status {
-    if (attempt > 0 || offset == 0 || !IsLoadedFor(cursor, number)) {
+    // A message keeps its range for as long as it lives, and a page that has gone to another
+    // says so: a cursor that is loaded needs no look-up again.
+    if (attempt > 0 || !IsLoadedFor(cursor, number)) {
       KO_RETURN_IF_ERROR(LoadTextCursor(post_office, number, cursor));
     }
     KO_ASSIGN_OR_RETURN(StoreFile* const file, FindTextFile(post_office, cursor));

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "platform/bytes.h"
 #include "store/pages/page_layout.h"
 #include "store/pages/page_pin.h"
 
@@ -37,6 +39,31 @@ struct PendingTextPage {
   PageImage page{};
 };
 
+// Pages read ahead of a walk that is likely to want them, as they are stored. The buffer stays for
+// the next ones.
+struct PagesAhead {
+  bool Holds(uint32_t number, size_t count) const {
+    return held != 0 && number >= first_number &&
+           size_t{number - first_number} + count <= held / kPageSize;
+  }
+  ByteView Pages(uint32_t number, size_t count) const {
+    return ByteView(buffer).subspan(size_t{number - first_number} * kPageSize, count * kPageSize);
+  }
+  // Room for so many pages from that one on, to be read into, of which none is held yet.
+  MutableByteView Refill(uint32_t number, size_t count) {
+    first_number = number;
+    held = 0;
+    if (buffer.size() < count * kPageSize) buffer.resize(count * kPageSize);
+    return MutableByteView(buffer).first(count * kPageSize);
+  }
+  void Forget() { held = 0; }
+
+  uint32_t first_number = 0;
+  size_t held = 0;  // bytes, in whole pages
+  Bytes buffer;
+  uint64_t stamp = 0;  // what the handle counted, when they were read, of what makes them too old
+};
+
 struct FilePages {
   PagePin header;  // page 0; empty from DropFilePages until LoadHeader
   SpaceEnds ends;
@@ -52,6 +79,12 @@ struct FilePages {
   uint32_t text_access_depth = 0;
   std::optional<TextReadPosition> text_position;
   std::optional<PendingTextPage> pending_text;  // only while write access is held
+  // Text pages, with the handle's view of the other files when they were read. They serve only
+  // while that is unchanged: a message that an entry or record seen since names may have been
+  // written after them.
+  PagesAhead text_ahead;
+  Bytes text_run;                // room for the pages of one transfer
+  uint32_t text_read_start = 0;  // the first page of the last read from the file
 };
 
 }  // namespace ko

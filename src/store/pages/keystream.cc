@@ -35,7 +35,18 @@ void RunGenerator(const CipherState::Base& base, uint32_t position, GeneratorLin
   std::reverse_copy(after_tap, ring.end(),
                     std::reverse_copy(ring.begin() + 1, after_tap, line.begin()));
 
-  for (size_t n = kLongLag; n < line.size(); ++n) {
+  // A value depends on none of the kShortLag before it, so that many can be added at once.
+  constexpr size_t kChunk = 32;
+  static_assert(kChunk <= kShortLag);
+  size_t n = kLongLag;
+  for (; n + kChunk <= line.size(); n += kChunk) {
+    std::array<uint8_t, kChunk> sums;
+    for (size_t i = 0; i < kChunk; ++i) {
+      sums[i] = static_cast<uint8_t>(line[n + i - kLongLag] + line[n + i - kShortLag]);
+    }
+    std::copy(sums.begin(), sums.end(), line.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  for (; n < line.size(); ++n) {
     line[n] = static_cast<uint8_t>(line[n - kLongLag] + line[n - kShortLag]);
   }
 }
@@ -78,6 +89,7 @@ void ApplyToGroups(const CipherState::Base& base, MutableByteView& data, uint32_
 }  // namespace
 
 void ApplyKeystream(const CipherState::Base& base, MutableByteView data, uint32_t position) {
+  ApplyToGroups<8>(base, data, position);
   ApplyToGroups<4>(base, data, position);
   ApplyToGroups<2>(base, data, position);
   ApplyToGroups<1>(base, data, position);

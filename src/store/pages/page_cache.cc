@@ -319,6 +319,8 @@ void DropFilePages(StoreFile& file) {
   pages.header.UnpinPage();
   pages.ends = pages.committed_ends;
   pages.text_position.reset();
+  pages.text_ahead.Forget();
+  file.post_office().NoteViewChange();
   file.post_office().page_cache().DropPages(file);
 }
 

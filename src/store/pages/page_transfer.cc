@@ -61,6 +61,7 @@ TransferAttempt TryRunRead(StoreFile& file, uint32_t file_offset, std::span<Page
   const MutableByteView bytes(pages.front().data(), pages.size() * kPageSize);
   const Result<size_t> count = IoRead(file.io(), bytes, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kRead};
+  file.post_office().NoteViewChange();
   UnsealedPages& memo = file.post_office().unsealed_pages();
   const size_t whole = *count / kPageSize;
   for (size_t i = 0; i < whole; ++i) {
@@ -71,12 +72,13 @@ TransferAttempt TryRunRead(StoreFile& file, uint32_t file_offset, std::span<Page
   return {};
 }
 
-TransferAttempt TryTextRead(StoreFile& file, uint32_t file_offset, MutableByteView pages) {
+// Answers in `whole` how many pages the file had.
+TransferAttempt TrySealedTextRead(StoreFile& file, uint32_t file_offset, MutableByteView pages,
+                                  size_t& whole) {
   const Result<size_t> count = IoRead(file.io(), pages, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kRead};
-  const size_t whole = *count - *count % kPageSize;
-  DecryptBuffer(file.cipher(), pages.first(whole), file_offset);
-  const MutableByteView missing = pages.subspan(whole);
+  whole = *count / kPageSize;
+  const MutableByteView missing = pages.subspan(whole * kPageSize);
   std::fill(missing.begin(), missing.end(), 0);
   return {};
 }
@@ -111,6 +113,7 @@ bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView
 Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
                 KeyTrust trust) {
   return RetryTransfer(file, file.io(), file_offset, trust, [&] {
+    file.post_office().NoteViewChange();
     return TryCheckedRead(file.io(), &file.post_office().unsealed_pages(), cipher, file_offset,
                           page);
   });
@@ -126,6 +129,7 @@ Result<SoundPages> ReadPageRun(StoreFile& file, uint32_t first_number, std::span
       return TryRunRead(file, FileOffsetOfPage(first_number), pages, needed, sound);
     }
     sound.reset();  // the rest of the run came from an attempt that failed
+    file.post_office().NoteViewChange();
     const TransferAttempt alone = TryCheckedRead(file.io(), &file.post_office().unsealed_pages(),
                                                  file.cipher(), needed_offset, pages[needed]);
     sound[needed] = IsOk(alone.status);
@@ -158,9 +162,18 @@ Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
 }
 
 Status ReadTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
+  KO_ASSIGN_OR_RETURN(const size_t whole, ReadSealedTextPages(file, first_number, pages));
+  DecryptBuffer(file.cipher(), pages.first(whole * kPageSize), FileOffsetOfPage(first_number));
+  return Status::kOk;
+}
+
+Result<size_t> ReadSealedTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
   const uint32_t file_offset = FileOffsetOfPage(first_number);
-  return RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown,
-                       [&] { return TryTextRead(file, file_offset, pages); });
+  size_t whole = 0;
+  KO_RETURN_IF_ERROR(RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown, [&] {
+    return TrySealedTextRead(file, file_offset, pages, whole);
+  }));
+  return whole;
 }
 
 Status WriteTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {

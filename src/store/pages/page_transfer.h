@@ -55,6 +55,8 @@ Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page);
 // Text pages have no check value and are not read back, and a run of them moves in one transfer.
 // Pages that the file lacks read as zeros. A write leaves `pages` enciphered.
 Status ReadTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages);
+// The same, leaving them as stored; answers how many of them the file had.
+Result<size_t> ReadSealedTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages);
 Status WriteTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages);
 
 }  // namespace ko

@@ -47,16 +47,79 @@ struct TextTransfer {
   View text;
 };
 
-Status ReadTextRun(StoreFile& file, uint32_t owner, Bytes& run,
-                   TextTransfer<MutableByteView>& rest) {
+bool AreOwnedBy(ByteView run, uint32_t owner) {
+  for (size_t at = 0; at < run.size(); at += kPageSize) {
+    if (!IsOwnedBy(run.subspan(at, kPageSize), owner)) return false;
+  }
+  return true;
+}
+
+// A walk through the messages of a folder reads the first page of each, a few pages after the one
+// before. A read that follows the last one this closely reads so many pages in one transfer, since
+// on a file server each transfer is a round trip. Most of them are never deciphered.
+constexpr uint32_t kTextAheadPages = 32;
+
+bool FollowsLastRead(const FilePages& pages, uint32_t first_number, size_t page_count) {
+  return page_count < kTextAheadPages && first_number > pages.text_read_start &&
+         first_number - pages.text_read_start < 2 * kTextAheadPages;
+}
+
+// Deciphers the run from the pages read ahead, if they hold it and are still as new as the
+// handle's view of the other files.
+bool TakeReadAhead(StoreFile& file, uint32_t first_number, MutableByteView run) {
+  FilePages& pages = file.pages();
+  if (pages.text_ahead.stamp != file.post_office().view_changes()) pages.text_ahead.Forget();
+  const size_t page_count = run.size() / kPageSize;
+  if (!pages.text_ahead.Holds(first_number, page_count)) return false;
+  CopyBytes(pages.text_ahead.Pages(first_number, page_count), run);
+  DecryptBuffer(file.cipher(), run, FileOffsetOfPage(first_number));
+  return true;
+}
+
+// Pages that the file lacks read as zeros.
+Status ReadRunFromFile(StoreFile& file, uint32_t first_number, MutableByteView run) {
+  FilePages& pages = file.pages();
+  const size_t page_count = run.size() / kPageSize;
+  const bool follows = FollowsLastRead(pages, first_number, page_count);
+  pages.text_read_start = first_number;
+  if (!follows) return ReadTextPages(file, first_number, run);
+
+  PagesAhead& ahead = pages.text_ahead;
+  const MutableByteView room =
+      ahead.Refill(first_number, std::min(kTextAheadPages, kLastPageNumber - first_number + 1));
+  KO_ASSIGN_OR_RETURN(const size_t whole, ReadSealedTextPages(file, first_number, room));
+  ahead.held = whole * kPageSize;
+  ahead.stamp = file.post_office().view_changes();
+
+  const size_t held = CopyBytes(room.first(ahead.held), run);
+  DecryptBuffer(file.cipher(), run.first(held), FileOffsetOfPage(first_number));
+  std::fill(run.begin() + static_cast<std::ptrdiff_t>(held), run.end(), 0);
+  return Status::kOk;
+}
+
+Status ReadTextRun(StoreFile& file, uint32_t owner, TextTransfer<MutableByteView>& rest) {
+  const uint32_t first_number = PageOfOffset(rest.offset);
   const size_t page_count = TextRunPages(rest.offset, rest.text.size());
-  run.resize(page_count * kPageSize);
-  KO_RETURN_IF_ERROR(ReadTextPages(file, PageOfOffset(rest.offset), run));
+  Bytes& room = file.pages().text_run;
+  if (room.size() < page_count * kPageSize) room.resize(page_count * kPageSize);
+  const MutableByteView run = MutableByteView(room).first(page_count * kPageSize);
+
+  const bool was_ahead = TakeReadAhead(file, first_number, run);
+  if (!was_ahead) KO_RETURN_IF_ERROR(ReadRunFromFile(file, first_number, run));
+  // A page read ahead that has gone to another message may have come back since.
+  if (was_ahead && !AreOwnedBy(run, owner)) {
+    file.pages().text_ahead.Forget();
+    KO_RETURN_IF_ERROR(ReadRunFromFile(file, first_number, run));
+  }
   for (size_t i = 0; i < page_count; ++i) {
     const MutableByteView page = PageOfRun(run, i);
     if (!IsOwnedBy(page, owner)) return Status::kStaleData;
     rest.Advance(CopyBytes(BodyFrom(page, rest.offset), rest.text));
   }
+  // The last page, for a read that goes on from where this one stops.
+  TextReadPosition& kept = file.pages().text_position.emplace();
+  kept.offset = rest.offset;
+  CopyBytes(PageOfRun(run, page_count - 1), kept.page);
   return Status::kOk;
 }
 
@@ -178,10 +241,7 @@ Status ReadTextStream(StoreFile& file, uint32_t owner, uint32_t offset, MutableB
   if (rest.text.empty()) return Status::kOk;
 
   kept.reset();
-  Bytes run;
-  while (!rest.text.empty()) KO_RETURN_IF_ERROR(ReadTextRun(file, owner, run, rest));
-  kept = TextReadPosition{.offset = rest.offset};
-  CopyBytes(ByteView(run).last(kPageSize), kept->page);
+  while (!rest.text.empty()) KO_RETURN_IF_ERROR(ReadTextRun(file, owner, rest));
   return Status::kOk;
 }
 
@@ -189,6 +249,7 @@ Status WriteTextStream(StoreFile& file, uint32_t owner, uint32_t offset, ByteVie
   if (!FitsWithin(offset, text.size(), kLogicalSpaceSize)) return Status::kBeyondEnd;
   FilePages& pages = file.pages();
   pages.text_position.reset();
+  pages.text_ahead.Forget();
   if (pages.pending_text &&
       (pages.pending_text->owner != owner || pages.pending_text->number != PageOfOffset(offset) ||
        pages.pending_text->end != PositionInBody(offset))) {

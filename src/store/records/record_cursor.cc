@@ -135,6 +135,24 @@ Result<uint32_t> RecordCursor::NumberOr(FieldTag tag, uint32_t if_absent) const 
   return number.value_or(if_absent);
 }
 
+Status RecordCursor::FirstNumbers(std::span<const FieldTag> tags,
+                                  std::span<uint32_t> values) const {
+  constexpr size_t kMostTags = 64;
+  if (tags.size() > kMostTags || values.size() < tags.size()) return Status::kBadArgument;
+  if (tags.empty()) return Status::kOk;
+  uint64_t missing = tags.size() == kMostTags ? ~uint64_t{0} : (uint64_t{1} << tags.size()) - 1;
+  const auto take = [&](const FieldEntry& entry) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+      const uint64_t bit = uint64_t{1} << i;
+      if ((missing & bit) == 0 || tags[i] != entry.tag) continue;
+      values[i] = entry.value;
+      missing &= ~bit;
+    }
+    return missing == 0;
+  };
+  return FindSlot(*this, kNoEntryIndex, take).status();
+}
+
 Result<std::vector<uint32_t>> RecordCursor::Numbers(FieldTag tag) const {
   KO_ASSIGN_OR_RETURN(const std::vector<FieldEntry> entries, Entries(tag));
   std::vector<uint32_t> numbers;

@@ -67,6 +67,9 @@ class RecordCursor {
   Result<uint32_t> Number(FieldSelector field) const;
   Result<uint32_t> NumberOr(FieldTag tag, uint32_t if_absent) const;
   Result<std::vector<uint32_t>> Numbers(FieldTag tag) const;
+  // The first value of each tag, found in one walk over the record. When a tag is missing, its
+  // value stays as it was and the answer is 33380.
+  Status FirstNumbers(std::span<const FieldTag> tags, std::span<uint32_t> values) const;
   // Without the terminator; a name in parts keeps the NULs between them.
   Result<std::string> Text(FieldSelector field) const;
   Result<std::u16string> UnicodeText(FieldSelector field) const;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "page_fixture.h"
+#include "store/records/containers.h"
 
 namespace ko::test {
 namespace {
@@ -43,6 +44,7 @@ TEST_F(TextFileTest, TextOfAnyOffsetAndLengthReadsBackFromAnotherHandle) {
     const Bytes text = NoiseBytes(round % 3 == 0 ? random() % 9 : near_an_edge(), round);
     ASSERT_OK(WriteTextStream(writer, 5, offset, text));
     CopyBytes(text, MutableByteView(model).subspan(offset));
+    ASSERT_OK(RefreshOpenStoreFile(reader.post_office(), kMessageIndexFile));
     const size_t size = text.size() + 600;
     ASSERT_THAT(TextAt(reader, 5, offset - 300, size),
                 IsOkAndHolds(ToBytes(ByteView(model).subspan(offset - 300, size))));
@@ -129,6 +131,39 @@ TEST_F(TextFileTest, APageLeftPartlyWrittenIsWrittenAtTheEndOfAccessAndItsFailur
   faults_.Inject({.operation = FileOperation::kWrite, .file = kTextName, .times = kLasting});
   EXPECT_EQ(access.EndTextAccess(), Status::kFileFailure);
   EXPECT_THAT(store_.TroubleLines().back(), testing::HasSubstr("/S=Err /E=Write"));
+}
+
+// A walk reads pages ahead, and they serve it until its handle reads a page of another file or
+// refreshes one: only then may an entry name a text that was written after them.
+TEST_F(TextFileTest, AWalkReadsAheadUntilItsHandleSeesNewerPagesOfAnotherFile) {
+  StoreFile& writer = OpenText();
+  StoreFile& reader = OpenText();
+  const Bytes text = NoiseBytes(40 * kPageBodySize);
+  ASSERT_OK(WriteTextStream(writer, 1, 0, text));
+  const auto first_bytes_of = [&](uint32_t page, uint32_t owner) {
+    return TextAt(reader, owner, page * kPageBodySize, 10);
+  };
+  const auto model_at = [&](uint32_t page) {
+    return ToBytes(ByteView(text).subspan(page * kPageBodySize, 10));
+  };
+
+  faults_.Reset();
+  for (uint32_t page = 1; page <= 31; page += 5) {
+    ASSERT_THAT(first_bytes_of(page, 1), IsOkAndHolds(model_at(page)));
+  }
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
+
+  const Bytes newer = NoiseBytes(10, 2);
+  ASSERT_OK(WriteTextStream(writer, 2, 26 * kPageBodySize, newer));
+  ASSERT_OK(WriteTextStream(writer, 1, 31 * kPageBodySize, newer));
+  EXPECT_THAT(first_bytes_of(31, 1), IsOkAndHolds(model_at(31)));
+  // A page that has gone to another owner is read again, and those after it with it.
+  EXPECT_THAT(first_bytes_of(26, 2), IsOkAndHolds(newer));
+
+  ASSERT_OK(WriteTextStream(writer, 1, 36 * kPageBodySize, newer));
+  EXPECT_THAT(first_bytes_of(36, 1), IsOkAndHolds(model_at(36)));
+  ASSERT_OK(RefreshOpenStoreFile(reader.post_office(), kMessageIndexFile));
+  EXPECT_THAT(first_bytes_of(36, 1), IsOkAndHolds(newer));
 }
 
 TEST_F(TextFileTest, TextEndsWithTheLastPage) {
