@@ -1,6 +1,8 @@
 #include "store/pages/commit.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <vector>
 
 #include "store/io/file_events.h"
@@ -49,9 +51,63 @@ Status CopyPageToWrite(StoreFile& file, PageCache& cache, const CommitPlan& plan
   return cache.CopyChangedPage(file, number, image);
 }
 
-// Writes what was added to the page in which record space used to end, but none of the changes to
-// its older bytes, which could point into space that the header does not cover yet.
-Status WriteAppendedTail(StoreFile& file, PageCache& cache, CommitPlan& plan) {
+// Writes the pages in the order given, each run of them that follow each other in the file in one
+// transfer. A run is written from its first page up, so no page reaches the file before one that
+// was given before it.
+class RunWriter {
+ public:
+  static constexpr size_t kMostPages = 16;
+
+  RunWriter(StoreFile& file, PageCache& cache) : file_(file), cache_(cache) {}
+
+  // Where the page's bytes go, after those of the run so far. A page that is only partly written
+  // stays changed.
+  Result<PageImage*> Add(uint32_t number, bool whole = true) {
+    if (count_ > 0 && (number != numbers_[count_ - 1] + 1 || count_ == kMostPages)) {
+      KO_RETURN_IF_ERROR(Flush());
+    }
+    numbers_[count_] = number;
+    whole_[count_] = whole;
+    return &images_[count_++];
+  }
+
+  Status Flush() {
+    if (count_ == 0) return Status::kOk;
+    size_t written = 0;
+    Status status = Status::kOk;
+    if (count_ == 1) {
+      status = WriteFilePage(file_, numbers_[0], images_[0]);
+      if (IsOk(status)) written = 1;
+    } else {
+      status = WriteFilePages(file_, numbers_[0], std::span(images_).first(count_), written);
+    }
+    FilePages& pages = file_.pages();
+    for (size_t i = 0; i < written; ++i) {
+      if (whole_[i]) cache_.MarkWritten(file_, numbers_[i]);
+      // Once the header is written it takes the new space in.
+      if (numbers_[i] == kHeaderPageNumber) pages.committed_ends = pages.ends;
+      // For the next commit under the same lock.
+      if (numbers_[i] == PageOfOffset(pages.ends.record_space)) {
+        pages.old_end_page.Keep(numbers_[i], images_[i]);
+      }
+    }
+    count_ = 0;
+    return status;
+  }
+
+ private:
+  StoreFile& file_;
+  PageCache& cache_;
+  size_t count_ = 0;
+  std::array<uint32_t, kMostPages> numbers_{};
+  std::array<bool, kMostPages> whole_{};
+  std::array<PageImage, kMostPages> images_{};
+};
+
+// Adds what was added to the page in which record space used to end, but none of the changes to
+// its older bytes, which could point into space that the header does not cover yet. Those come
+// from the page as the disk has it: as it was read or written under the lock, or else read again.
+Status AddAppendedTail(StoreFile& file, PageCache& cache, CommitPlan& plan, RunWriter& writer) {
   const uint32_t old_end = file.pages().committed_ends.record_space;
   const uint32_t number = PageOfOffset(old_end);
   const auto listed = std::find(plan.rewritten.begin(), plan.rewritten.end(), number);
@@ -64,26 +120,26 @@ Status WriteAppendedTail(StoreFile& file, PageCache& cache, CommitPlan& plan) {
   PageImage current;
   PageImage composite;
   KO_RETURN_IF_ERROR(CopyPageToWrite(file, cache, plan, number, current));
-  KO_RETURN_IF_ERROR(ReadPage(file, file.cipher(), FileOffsetOfPage(number), composite));
+  if (const PageImage* stored = file.pages().old_end_page.Find(number)) {
+    composite = *stored;
+  } else {
+    KO_RETURN_IF_ERROR(ReadPage(file, file.cipher(), FileOffsetOfPage(number), composite));
+  }
   const uint32_t tail = kPageBodyOffset + PositionInBody(old_end);
   CopyBytes(ByteView(current).subspan(tail), MutableByteView(composite).subspan(tail));
-  KO_RETURN_IF_ERROR(WriteFilePage(file, number, composite));
 
-  if (std::equal(current.begin() + kPageKindOffset, current.end(),
-                 composite.begin() + kPageKindOffset)) {
-    cache.MarkWritten(file, number);
-    plan.rewritten.erase(listed);
-  }
+  const bool whole = std::equal(current.begin() + kPageKindOffset, current.end(),
+                                composite.begin() + kPageKindOffset);
+  if (whole) plan.rewritten.erase(listed);
+  KO_ASSIGN_OR_RETURN(PageImage* const image, writer.Add(number, whole));
+  *image = composite;
   return Status::kOk;
 }
 
-Status WriteChangedPage(StoreFile& file, PageCache& cache, const CommitPlan& plan,
-                        uint32_t number) {
-  PageImage image;
-  KO_RETURN_IF_ERROR(CopyPageToWrite(file, cache, plan, number, image));
-  KO_RETURN_IF_ERROR(WriteFilePage(file, number, image));
-  cache.MarkWritten(file, number);
-  return Status::kOk;
+Status AddChangedPage(StoreFile& file, PageCache& cache, const CommitPlan& plan, uint32_t number,
+                      RunWriter& writer) {
+  KO_ASSIGN_OR_RETURN(PageImage* const image, writer.Add(number));
+  return CopyPageToWrite(file, cache, plan, number, *image);
 }
 
 Status LoadCurrentGeneration(StoreFile& file) {
@@ -104,7 +160,8 @@ Status LoadCurrentGeneration(StoreFile& file) {
 // the file is as it was. After it every other page must follow, so the pages that only the swap
 // file holds are read back before the first write, and a swap file that fails leaves the file as it
 // was. Of the old pages among them memory keeps as many as the cache has entries; the rest are read
-// once more as they are written, which only a swap file that breaks in between can stop.
+// once more as they are written, which only a swap file that breaks in between can stop. Pages that
+// follow each other both in this order and in the file are written in one transfer.
 Status CommitStoreFile(StoreFile& file) {
   if (file.post_office().poisoned()) {
     ThrowAwayChanges(file);
@@ -116,16 +173,21 @@ Status CommitStoreFile(StoreFile& file) {
   CommitPlan plan = PlanCommit(cache.ChangedPages(file), old_page_count);
   KO_ASSIGN_OR_RETURN(plan.read_back, cache.ReadBackParkedPages(file, old_page_count));
 
-  KO_RETURN_IF_ERROR(WriteAppendedTail(file, cache, plan));
+  RunWriter writer(file, cache);
+  KO_RETURN_IF_ERROR(AddAppendedTail(file, cache, plan, writer));
   for (const uint32_t page : plan.appended) {
-    KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, plan, page));
+    KO_RETURN_IF_ERROR(AddChangedPage(file, cache, plan, page, writer));
   }
-  if (plan.header) KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, plan, kHeaderPageNumber));
-  pages.committed_ends = pages.ends;
+  if (plan.header) {
+    KO_RETURN_IF_ERROR(AddChangedPage(file, cache, plan, kHeaderPageNumber, writer));
+  } else {
+    KO_RETURN_IF_ERROR(writer.Flush());
+    pages.committed_ends = pages.ends;
+  }
   for (const uint32_t page : plan.rewritten) {
-    KO_RETURN_IF_ERROR(WriteChangedPage(file, cache, plan, page));
+    KO_RETURN_IF_ERROR(AddChangedPage(file, cache, plan, page, writer));
   }
-  return Status::kOk;
+  return writer.Flush();
 }
 
 Status DiscardStoreFileChanges(StoreFile& file, AfterDiscard after) {

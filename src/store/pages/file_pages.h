@@ -64,12 +64,41 @@ struct PagesAhead {
   uint64_t stamp = 0;  // what the handle counted, when they were read, of what makes them too old
 };
 
+// One page of a file as the disk has it.
+class StoredPageCopy {
+ public:
+  void Keep(uint32_t number, const PageImage& image) { copy_ = Copy{number, image}; }
+  // After a write of the page that went through, so that the copy stays true. One that failed
+  // leaves the page unknown: ForgetPage.
+  void Update(uint32_t number, const PageImage& image) {
+    if (copy_ && copy_->number == number) copy_->image = image;
+  }
+  void ForgetPage(uint32_t number) {
+    if (copy_ && copy_->number == number) copy_.reset();
+  }
+  void Forget() { copy_.reset(); }
+  const PageImage* Find(uint32_t number) const {
+    return copy_ && copy_->number == number ? &copy_->image : nullptr;
+  }
+
+ private:
+  struct Copy {
+    uint32_t number = 0;
+    PageImage image{};
+  };
+  std::optional<Copy> copy_;
+};
+
 struct FilePages {
   PagePin header;  // page 0; empty from DropFilePages until LoadHeader
   SpaceEnds ends;
   SpaceEnds committed_ends;
   // The generation whose header gave `committed_ends`: the pages that its file surely holds.
   std::optional<uint8_t> ends_generation;
+
+  // While the file is locked: the page in which record space ended at the last commit, as read or
+  // written under the lock. The commit takes that page's older bytes from here.
+  StoredPageCopy old_end_page;
 
   // As LoadHeader found them.
   uint32_t header_flags = 0;

@@ -77,7 +77,7 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   const PageRange run = RunAround(file, number, trust);
   if (run.count <= 1) {
     KO_RETURN_IF_ERROR(ReadPage(file, file.cipher(), FileOffsetOfPage(number), entry.image, trust));
-    Install(entry, file, number);
+    InstallRead(entry, file, number);
     return Status::kOk;
   }
 
@@ -86,17 +86,27 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   KO_ASSIGN_OR_RETURN(const SoundPages sound,
                       ReadPageRun(file, run.first, std::span(images).first(run.count), needed));
   entry.image = images[needed];
-  Install(entry, file, number);
+  InstallRead(entry, file, number);
   for (size_t i = 0; i < run.count; ++i) {
     const uint32_t neighbour = run.first + static_cast<uint32_t>(i);
     if (i == needed || !sound[i] || !MayReadAhead(file, neighbour)) continue;
     CacheEntry* const spare = SpareEntry(file);
     if (spare == nullptr) break;
     spare->image = images[i];
-    Install(*spare, file, neighbour);
+    InstallRead(*spare, file, neighbour);
     spare->last_use = 0;  // the first to go until it is asked for, before any changed page
   }
   return Status::kOk;
+}
+
+// A page as the disk has it. Under the lock nobody else can change it, so the commit may take
+// the older bytes of the page where record space ended from here rather than read them again.
+void PageCache::InstallRead(CacheEntry& entry, StoreFile& file, uint32_t number) {
+  Install(entry, file, number);
+  FilePages& pages = file.pages();
+  if (file.is_locked() && number == PageOfOffset(pages.committed_ends.record_space)) {
+    pages.old_end_page.Keep(number, entry.image);
+  }
 }
 
 PageRange PageCache::RunAround(const StoreFile& file, uint32_t number, KeyTrust trust) {
@@ -321,6 +331,7 @@ void DropFilePages(StoreFile& file) {
   pages.text_position.reset();
   pages.text_ahead.Forget();
   file.post_office().NoteViewChange();
+  pages.old_end_page.Forget();
   file.post_office().page_cache().DropPages(file);
 }
 

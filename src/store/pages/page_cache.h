@@ -68,6 +68,7 @@ class PageCache {
 
   CacheEntry* LookupPage(const StoreFile& file, uint32_t number);
   void Install(CacheEntry& entry, StoreFile& file, uint32_t number);
+  void InstallRead(CacheEntry& entry, StoreFile& file, uint32_t number);
   void InstallParked(CacheEntry& entry, const ChangedPage& page);
   CacheEntry*& HintFor(const StoreFile& file, uint32_t number);
 

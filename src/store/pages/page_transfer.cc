@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "store/io/io_handle.h"
 #include "store/io/store_file.h"
@@ -21,12 +22,13 @@ struct TransferAttempt {
 };
 
 // The transfer moves bytes through `io`, which pauses between attempts. Its trouble is reported as
-// trouble with `file` at `file_offset`, and the report may close `io`.
+// trouble with `file` at `file_offset`, and the report may close `io`. An attempt that already
+// failed, as part of a larger transfer, counts as the first.
 template <typename Transfer>
 Status RetryTransfer(StoreFile& file, IoHandle& io, uint32_t file_offset, KeyTrust trust,
-                     Transfer transfer) {
+                     Transfer transfer, TransferAttempt failed = {}) {
   Trouble trouble{.offset = file_offset, .count = 0};
-  TransferAttempt attempt = transfer();
+  TransferAttempt attempt = IsOk(failed.status) ? transfer() : failed;
   while (attempt.status != Status::kOk) {
     trouble.event = attempt.event;
     if (++trouble.count == PostOfficeHandle::kRetryCount) break;
@@ -87,15 +89,32 @@ TransferAttempt TryWrite(IoHandle& io, uint32_t file_offset, ByteView pages) {
   return {IoWrite(io, pages, file_offset), TroubleEvent::kWrite};
 }
 
-TransferAttempt TryVerifiedWrite(IoHandle& io, uint32_t file_offset, const PageImage& page) {
-  if (const TransferAttempt write = TryWrite(io, file_offset, page); !IsOk(write.status)) {
+// Writes sealed pages and reads them back into `stored`, which is as large.
+TransferAttempt TryVerifiedWrite(IoHandle& io, uint32_t file_offset, ByteView pages,
+                                 MutableByteView stored) {
+  if (const TransferAttempt write = TryWrite(io, file_offset, pages); !IsOk(write.status)) {
     return write;
   }
-  PageImage stored;
   const Result<size_t> count = IoRead(io, stored, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kVerify};
-  if (*count < page.size() || stored != page) return {Status::kDamaged, TroubleEvent::kVerifyCrc};
+  if (*count < pages.size() || !std::equal(pages.begin(), pages.end(), stored.begin())) {
+    return {Status::kDamaged, TroubleEvent::kVerifyCrc};
+  }
   return {};
+}
+
+Status WritePageAfter(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
+                      const PageImage& page, TransferAttempt failed) {
+  PageImage plain = page;
+  SetPageCheckValue(plain);
+  PageImage sealed = plain;
+  EncryptBuffer(cipher, sealed, file_offset);
+  PageImage stored;
+  KO_RETURN_IF_ERROR(RetryTransfer(
+      file, file.io(), file_offset, KeyTrust::kKnown,
+      [&] { return TryVerifiedWrite(file.io(), file_offset, sealed, stored); }, failed));
+  file.post_office().unsealed_pages().Remember(cipher, file_offset, plain, sealed);
+  return Status::kOk;
 }
 
 }  // namespace
@@ -146,19 +165,55 @@ Status ReadParkedPage(StoreFile& file, uint32_t number, IoHandle& swap, const Ci
 
 Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
                  const PageImage& page) {
-  PageImage plain = page;
-  SetPageCheckValue(plain);
-  PageImage sealed = plain;
-  EncryptBuffer(cipher, sealed, file_offset);
-  KO_RETURN_IF_ERROR(RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown, [&] {
-    return TryVerifiedWrite(file.io(), file_offset, sealed);
-  }));
-  file.post_office().unsealed_pages().Remember(cipher, file_offset, plain, sealed);
-  return Status::kOk;
+  return WritePageAfter(file, cipher, file_offset, page, {});
 }
 
 Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
-  return WritePage(file, file.cipher(), FileOffsetOfPage(number), page);
+  const Status written = WritePage(file, file.cipher(), FileOffsetOfPage(number), page);
+  if (IsOk(written)) {
+    file.pages().old_end_page.Update(number, page);
+  } else {
+    file.pages().old_end_page.ForgetPage(number);
+  }
+  return written;
+}
+
+Status WriteFilePages(StoreFile& file, uint32_t first_number, std::span<const PageImage> pages,
+                      size_t& written) {
+  written = 0;
+  const CipherState& cipher = file.cipher();
+  const uint32_t first_offset = FileOffsetOfPage(first_number);
+  std::vector<PageImage> plain(pages.begin(), pages.end());
+  Bytes sealed(pages.size() * kPageSize);
+  for (size_t i = 0; i < plain.size(); ++i) {
+    SetPageCheckValue(plain[i]);
+    CopyBytes(plain[i], MutableByteView(sealed).subspan(i * kPageSize));
+  }
+  EncryptBuffer(cipher, sealed, first_offset);
+  Bytes stored(sealed.size());
+  const TransferAttempt run = TryVerifiedWrite(file.io(), first_offset, sealed, stored);
+
+  // After a failure the first page pauses and tries again, and reports the failure if that cures
+  // it; the others go on as usual.
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  for (; written < pages.size(); ++written) {
+    const auto number = static_cast<uint32_t>(first_number + written);
+    file.pages().old_end_page.Update(number, pages[written]);
+    if (!IsOk(run.status)) {
+      const TransferAttempt failed = written == 0 ? run : TransferAttempt{};
+      const Status status =
+          WritePageAfter(file, cipher, FileOffsetOfPage(number), pages[written], failed);
+      if (!IsOk(status)) {
+        file.pages().old_end_page.Forget();  // the run may have reached those after it too
+        return status;
+      }
+      continue;
+    }
+    PageImage page;
+    CopyBytes(ByteView(sealed).subspan(written * kPageSize, kPageSize), page);
+    memo.Remember(cipher, FileOffsetOfPage(number), plain[written], page);
+  }
+  return Status::kOk;
 }
 
 Status ReadTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {

@@ -51,6 +51,12 @@ Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offse
                  const PageImage& page);
 // The same for a numbered page, with the file's own key.
 Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page);
+// The same for a run of pages that follow each other in the file, in one write and one read back,
+// the first page first. If either fails, each page goes again on its own, the first with that
+// failure as its first attempt. `written` counts the pages written, from the first, also on a
+// failure.
+Status WriteFilePages(StoreFile& file, uint32_t first_number, std::span<const PageImage> pages,
+                      size_t& written);
 
 // Text pages have no check value and are not read back, and a run of them moves in one transfer.
 // Pages that the file lacks read as zeros. A write leaves `pages` enciphered.

@@ -185,7 +185,7 @@ TEST_F(FileLockTest, EveryWriteOfACommitIsRetriedOrEndsWithAnErrorAndNoLock) {
       EXPECT_TRUE(LockIsFree(file.path()));
       store_.CloseHandle(post_office);
       if (!struck) {
-        EXPECT_GT(at, 3);
+        EXPECT_GT(at, 2);  // the three new pages in one write, and the header
         break;
       }
       EXPECT_EQ(status, times == 1 ? Status::kOk : Status::kFileFailure);

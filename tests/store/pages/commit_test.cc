@@ -11,14 +11,18 @@ using testing::HasSubstr;
 
 class CommitTest : public PageLayerTest {
  protected:
-  std::vector<uint64_t> PagesWritten() const {
-    std::vector<uint64_t> numbers;
+  // Each write as the pages that it covers.
+  std::vector<std::vector<uint64_t>> PagesWritten() const {
+    std::vector<std::vector<uint64_t>> writes;
     for (const FileCall& call : faults_.calls()) {
-      if (call.operation == FileOperation::kWrite && call.name == kIndexName) {
-        numbers.push_back((call.offset - kFirstPageOffset) / kPageSize);
+      if (call.operation != FileOperation::kWrite || call.name != kIndexName) continue;
+      std::vector<uint64_t>& pages = writes.emplace_back();
+      const uint64_t first = (call.offset - kFirstPageOffset) / kPageSize;
+      for (uint64_t page = first; page < first + call.size / kPageSize; ++page) {
+        pages.push_back(page);
       }
     }
-    return numbers;
+    return writes;
   }
 };
 
@@ -40,13 +44,19 @@ TEST_F(CommitTest, WritesTheTailThenNewPagesThenTheHeaderThenOldPagesByClass) {
   AppendBytes(file, NoiseBytes(2 * kPageBodySize));
   faults_.Reset();
   ASSERT_OK(ReleaseFileLock(file));
-  EXPECT_THAT(PagesWritten(), ElementsAre(5, 6, 7, 0, 5, 4, 3, 1, 2));
+  using Pages = std::vector<uint64_t>;
+  EXPECT_THAT(PagesWritten(),
+              ElementsAre(Pages{5, 6, 7}, Pages{0}, Pages{5}, Pages{4}, Pages{3}, Pages{1, 2}))
+      << "pages that follow each other in the file and in the order go in one write";
 
   ASSERT_OK(AcquireFileLock(file));
   AppendBytes(file, NoiseBytes(10));
   faults_.Reset();
   ASSERT_OK(ReleaseFileLock(file));
-  EXPECT_THAT(PagesWritten(), ElementsAre(7, 0)) << "a page that only grew is written once";
+  EXPECT_THAT(PagesWritten(), ElementsAre(Pages{7}, Pages{0}))
+      << "a page that only grew is written once";
+  EXPECT_EQ(faults_.Count(FileOperation::kRead, kIndexName), 2)
+      << "its older bytes are as read under the lock, and only the writes are read back";
 }
 
 // The page of the old end is parked here, and has been through a commit that kept the lock.
@@ -73,7 +83,7 @@ TEST_F(CommitTest, UntilTheHeaderIsWrittenOthersSeeTheOldBytesAndThenAllTheNewOn
   });
   ASSERT_OK(ReleaseFileLock(file));
   faults_.BeforeEachCall({});
-  EXPECT_EQ(old_views, 14);  // the tail, twelve new pages, the header
+  EXPECT_EQ(old_views, 2);  // the tail with the twelve new pages after it, and the header
   EXPECT_THAT(BytesAt(OpenIndexFile(), start, 700), IsOkAndHolds(NoiseBytes(700, 3)));
 }
 
@@ -90,6 +100,27 @@ TEST_F(CommitTest, WriteThatDoesNotReadBackIsRepeated) {
     faults_.Inject(fault);
     ASSERT_OK(ReleaseFileLock(file));
     EXPECT_THAT(store_.TroubleLines().back(), HasSubstr(line));
+    EXPECT_THAT(BytesAt(OpenIndexFile(), offset, bytes.size()), IsOkAndHolds(bytes));
+  }
+}
+
+// A run that fails goes page by page. Its first page tries again, and reports the one failure.
+TEST_F(CommitTest, RunThatFailsIsWrittenPageByPage) {
+  StoreFile& file = OpenIndexFile();
+  const Bytes bytes = NoiseBytes(3 * kPageBodySize);
+  for (const FaultEffect effect : {FaultEffect::kFail, FaultEffect::kGarble}) {
+    store_.Write("qvnft.lg", "");
+    ASSERT_OK(AcquireFileLock(file));
+    const uint32_t offset = AppendBytes(file, bytes);
+    faults_.Reset();
+    faults_.Inject({FileOperation::kWrite, kIndexName, 1, 1, effect});
+    ASSERT_OK(ReleaseFileLock(file));
+    const std::vector<std::vector<uint64_t>> writes = PagesWritten();
+    ASSERT_GE(writes.size(), 3U);
+    EXPECT_GE(writes[0].size(), 3U);
+    EXPECT_THAT(writes[1], ElementsAre(writes[0][0]));
+    EXPECT_THAT(writes[2], ElementsAre(writes[0][1]));
+    EXPECT_THAT(store_.TroubleLines(), ElementsAre(HasSubstr("/S=Warn ")));
     EXPECT_THAT(BytesAt(OpenIndexFile(), offset, bytes.size()), IsOkAndHolds(bytes));
   }
 }
