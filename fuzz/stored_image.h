@@ -31,13 +31,27 @@ class StoredImageBytes final : public ItemStream {
   uint32_t position_ = 0;
 };
 
+// Whether the run-length data hold a run of no length. A row of the code that holds more of them
+// than its bytes can need is cut, so that one row cannot pull in all the data; doubled, such a
+// row's code cannot be repeated as it is stored.
+inline bool HoldsRunsOfNoLength(ByteView data) {
+  constexpr uint8_t kCountMark = 0xC0;
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == kCountMark) return true;
+    if (data[i] > kCountMark) ++i;  // its value
+  }
+  return false;
+}
+
 // The input's first 16 bytes are the measures in the header, and the rest is the data. What the
-// image gives as a PCX file must, stored again, have the same rows.
+// image gives as a PCX file must, stored again, have the same rows, but for a doubled image whose
+// data hold runs of no length.
 inline void ReadStoredImage(ByteView input, uint8_t encoding) {
   ByteReader fields(input);
   Bytes stored;
   ByteWriter(stored).U16(0).U8(encoding).Padded(fields.Take(9), 61).Padded(fields.Take(7), 64);
-  ByteWriter(stored).Append(fields.rest());
+  const ByteView data = fields.rest();
+  ByteWriter(stored).Append(data);
 
   PcxImage image(std::make_unique<StoredImageBytes>(std::move(stored)));
   Bytes file;
@@ -49,6 +63,12 @@ inline void ReadStoredImage(ByteView input, uint8_t encoding) {
 
   PcxImage again(std::make_unique<StoredImageBytes>(std::move(file)));
   if (image.ReadHeader(piece) != again.ReadHeader(piece)) std::abort();
+  // An image of no bytes a line is its header alone.
+  if (image.layout()->bytes_per_line == 0) return;
+  constexpr uint8_t kRunLengthData = 1;
+  if (encoding == kRunLengthData && image.layout()->doubles_lines && HoldsRunsOfNoLength(data)) {
+    return;
+  }
   Bytes row(image.layout()->bytes_per_line);
   Bytes same(row.size());
   while (image.ReadRow(row) == row.size()) {
