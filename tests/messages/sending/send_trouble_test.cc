@@ -43,6 +43,28 @@ class SendTroubleTest : public MailTest {
   uint32_t CountBodies() { return office_.Administrator().Number(KO_ATTR_STORED_MESSAGES); }
 };
 
+TEST_F(SendTroubleTest, AMailboxWhoseHoldsCannotBeGivenBackStaysWithThem) {
+  SkipFinalCheck();
+  ASSERT_EQ(SendMail(ann_, {.subject = "Kept", .to = {kBob}}), KO_OK);
+  const std::string mailbox = MailboxPath(bob_);
+  bob_.Close();
+  const ApiSession administrator = office_.Administrator();
+  const ApiSession holder = office_.Administrator();
+  {
+    // Another client keeps the message index locked for longer than a deletion waits.
+    const auto held = RequireStep(StoreChange::Begin(
+        ObjectBehind<Session>(holder)->GetPostOfficeHandle(), kMessageIndexFile));
+    EXPECT_EQ(KoDestroy(administrator.OpenAt(KO_TYPE_DIRECTORY, kBob)), KO_OK);
+  }
+  EXPECT_EQ(
+      KoMatch(administrator.Open(KO_TYPE_DIRECTORY), KO_ATTR_NAME, kBob.c_str(), KO_MATCH_EXACT),
+      0U);
+  std::FILE* const kept = std::fopen(mailbox.c_str(), "rb");
+  EXPECT_NE(kept, nullptr);
+  if (kept != nullptr) std::fclose(kept);
+  EXPECT_EQ(CountBodies(), 1U);
+}
+
 TEST_F(SendTroubleTest, MissingMailboxIsMissedAloneAndHoldsNothing) {
   SkipFinalCheck();
   const std::string mailbox = MailboxPath(bob_);
