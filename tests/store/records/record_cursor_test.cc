@@ -3,7 +3,6 @@
 
 #include "store/indexes/index_maintenance.h"
 #include "store/indexes/index_search.h"
-#include "store/pages/header_page.h"
 #include "store/pages/logical_space.h"
 #include "store/pages/piece_layout.h"
 #include "store/records/containers.h"
