@@ -50,6 +50,7 @@ class LayeredFileSystem : public FileSystem {
     explicit LayeredFile(std::unique_ptr<SystemFile> below) : below_(std::move(below)) {}
 
     bool IsWritable() const override { return below_->IsWritable(); }
+    std::optional<FileIdentity> Identity() const override { return below_->Identity(); }
     PlatformResult<size_t> Read(uint64_t offset, MutableByteView buffer) override {
       return below_->Read(offset, buffer);
     }

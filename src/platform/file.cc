@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -91,6 +92,12 @@ File::File(std::unique_ptr<SystemFile> system_file, OpenMode mode)
 File::File(File&&) noexcept = default;
 File& File::operator=(File&&) noexcept = default;
 File::~File() = default;
+
+bool File::IsSameFileAs(const File& other) const {
+  if (!is_open() || !other.is_open()) return false;
+  const std::optional<FileIdentity> identity = system_file_->Identity();
+  return identity && identity == other.system_file_->Identity();
+}
 
 PlatformStatus File::qFileClose() {
   if (!is_open()) return PlatformStatus::kFileFailure;

@@ -33,6 +33,8 @@ class File {
 
   bool is_open() const { return system_file_ != nullptr; }
   OpenMode mode() const { return mode_; }
+  // False where the system cannot tell.
+  bool IsSameFileAs(const File& other) const;
 
   // The file is closed afterwards, whatever the answer.
   PlatformStatus qFileClose();

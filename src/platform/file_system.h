@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,21 @@ inline constexpr uint64_t kOpenMarkersOffset = 0x100000000;
 
 enum class LockKind : uint8_t { kShared, kExclusive };
 
+// Tells one file from another, whatever path led to it: two opens of one file have the same.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t number = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // One open file. Its locks belong to it, not to the process, and end when it is destroyed.
 class SystemFile {
  public:
   virtual ~SystemFile() = default;
 
   virtual bool IsWritable() const = 0;
+  // None where the system cannot tell.
+  virtual std::optional<FileIdentity> Identity() const = 0;
 
   // A short count means the end of the file, or a full disk.
   virtual PlatformResult<size_t> Read(uint64_t offset, MutableByteView buffer) = 0;

@@ -22,7 +22,7 @@ Result<bool> IsHeldElsewhere(PostOffice& post_office, StoreFileId id) {
   StoreFile* const own = store.open_files().Find(id);
   if (own != nullptr && own->is_locked()) return Status::kFileStillLocked;
 
-  Status status = own != nullptr ? IoCloseFile(own->io()) : Status::kOk;
+  Status status = own != nullptr ? own->Close() : Status::kOk;
   if (IsOk(status)) status = TryExclusiveOpen(post_office, spec);
   if (own != nullptr) KO_RETURN_IF_ERROR(ReopenStoreFile(*own, OpenPurpose::kUsual));
   if (status == Status::kSharingViolation) return true;

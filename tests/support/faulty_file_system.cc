@@ -70,6 +70,7 @@ class FaultyFileSystem::FaultyFile final : public SystemFile {
       : plan_(std::move(plan)), name_(name), real_(std::move(real)) {}
 
   bool IsWritable() const override { return real_->IsWritable(); }
+  std::optional<FileIdentity> Identity() const override { return real_->Identity(); }
 
   PlatformResult<size_t> Read(uint64_t offset, MutableByteView buffer) override {
     const auto effect = plan_->Meet({FileOperation::kRead, name_, offset, buffer.size()});

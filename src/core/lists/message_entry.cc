@@ -88,7 +88,8 @@ ApiResult<EnteredMessage> EnterIntoMailbox(PostOfficeHandle& post_office, Record
                                            RecordId folder, const MessageEntryFields& message,
                                            bool& commit_began) {
   KO_ASSIGN_OR_RETURN(const StoreFileId mailbox, MailboxOf(post_office, owner));
-  KO_ASSIGN_OR_RETURN(const auto open_mailbox, StoreFileReference::Open(post_office, mailbox));
+  KO_ASSIGN_OR_RETURN(const auto open_mailbox,
+                      StoreFileReference::OpenForOneChange(post_office, mailbox));
   KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(post_office, mailbox));
   KO_RETURN_IF_ERROR(CheckStillOwned(post_office, owner, mailbox));
   KO_ASSIGN_OR_RETURN(EnteredMessage entered,

@@ -53,6 +53,7 @@ class PosixFile final : public SystemFile {
   }
 
   bool IsWritable() const override { return writable_; }
+  std::optional<FileIdentity> Identity() const override { return identity_; }
 
   PlatformResult<size_t> Read(uint64_t offset, MutableByteView buffer) override {
     return Transfer(pread, offset, buffer);
@@ -95,6 +96,11 @@ class PosixFile final : public SystemFile {
     return facts;
   }
 
+  void NoteIdentity(const struct stat& facts) {
+    identity_ =
+        FileIdentity{static_cast<uint64_t>(facts.st_dev), static_cast<uint64_t>(facts.st_ino)};
+  }
+
  private:
   template <typename SystemCall, typename Buffer>
   PlatformResult<size_t> Transfer(SystemCall call, uint64_t offset, Buffer buffer) const {
@@ -128,6 +134,7 @@ class PosixFile final : public SystemFile {
 
   int descriptor_;
   bool writable_;
+  std::optional<FileIdentity> identity_;
 };
 
 int OpenDescriptor(const std::string& path, int access, const OpenRequest& request) {
@@ -167,6 +174,7 @@ class PosixFileSystem final : public FileSystem {
     auto file = std::make_unique<PosixFile>(descriptor, writable);
     KO_ASSIGN_OR_RETURN(const struct stat facts, file->Facts());
     if (!S_ISREG(facts.st_mode)) return PlatformStatus::kFileFailure;
+    file->NoteIdentity(facts);
     return file;
   }
 

@@ -93,6 +93,13 @@ class WindowsFile final : public SystemFile {
     return StatusOfCall(CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)));
   }
 
+  std::optional<FileIdentity> Identity() const override {
+    BY_HANDLE_FILE_INFORMATION facts;
+    if (!GetFileInformationByHandle(handle_, &facts)) return std::nullopt;
+    return FileIdentity{facts.dwVolumeSerialNumber,
+                        (uint64_t{facts.nFileIndexHigh} << 32) | facts.nFileIndexLow};
+  }
+
   bool IsRegular(Links links) const {
     BY_HANDLE_FILE_INFORMATION facts;
     return GetFileType(handle_) == FILE_TYPE_DISK && GetFileInformationByHandle(handle_, &facts) &&

@@ -26,7 +26,7 @@ Status OpenForLocking(StoreFile& file) {
 }
 
 Status RestoreUsualMode(StoreFile& file) {
-  if (!file.post_office().mode().read_only) return Status::kOk;
+  if (!file.post_office().mode().read_only || file.held_for_one_change()) return Status::kOk;
   return ReopenStoreFile(file, OpenPurpose::kUsual);
 }
 

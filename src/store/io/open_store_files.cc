@@ -39,19 +39,30 @@ Status OpenCurrentGeneration(StoreFile& file, KeyCopy copy) {
     KO_RETURN_IF_ERROR(LoadHeader(file));
     if (!IsSuperseded(file)) return Status::kOk;
     DropFilePages(file);
-    KO_RETURN_IF_ERROR(IoCloseFile(file.io()));
+    KO_RETURN_IF_ERROR(file.Close());
   }
   const bool worth_telling =
       search.failure() == Status::kSharingViolation || file.id() == kMailboxTemplateFile;
   return worth_telling ? search.failure() : Status::kNoGeneration;
 }
 
-Result<StoreFile*> AttachWithKey(PostOfficeHandle& post_office, FileSpec spec, KeyCopy copy) {
+// Another holder may keep the file for longer than the one change.
+Status HoldForLonger(StoreFile& file) {
+  if (!file.held_for_one_change()) return Status::kOk;
+  file.set_held_for_one_change(false);
+  if (file.is_locked() || !file.post_office().mode().read_only) return Status::kOk;
+  return ReopenStoreFile(file, OpenPurpose::kUsual);
+}
+
+Result<StoreFile*> AttachWithKey(PostOfficeHandle& post_office, FileSpec spec, KeyCopy copy,
+                                 Holding holding = Holding::kAsLongAsNeeded) {
   if (StoreFile* const open = post_office.open_files().Find(spec.id)) {
+    KO_RETURN_IF_ERROR(HoldForLonger(*open));
     open->AddReference();
     return open;
   }
   auto file = std::make_unique<StoreFile>(post_office, spec);
+  file->set_held_for_one_change(holding == Holding::kForOneChange);
   KO_RETURN_IF_ERROR(OpenCurrentGeneration(*file, copy));
   return &post_office.open_files().Add(std::move(file));
 }
@@ -84,8 +95,9 @@ Result<StoreFile*> AttachStoreFile(PostOfficeHandle& post_office, FileSpec spec)
   return AttachWithKey(post_office, spec, KeyCopy::kOrdinary);
 }
 
-Result<StoreFile*> OpenMailboxStoreFile(PostOfficeHandle& post_office, FileSpec spec) {
-  return AttachWithKey(post_office, spec, KeyCopy::kAdministrative);
+Result<StoreFile*> OpenMailboxStoreFile(PostOfficeHandle& post_office, FileSpec spec,
+                                        Holding holding) {
+  return AttachWithKey(post_office, spec, KeyCopy::kAdministrative, holding);
 }
 
 Status DetachStoreFile(StoreFile& file) {
@@ -94,7 +106,7 @@ Status DetachStoreFile(StoreFile& file) {
 
   // Closing alone would free the lock, but leave a stamp that looks like a dead holder's.
   while (file.is_locked()) IgnoreFailure(AbandonFileLock(file));
-  return IoCloseFile(file.post_office().open_files().Remove(file)->io());
+  return file.post_office().open_files().Remove(file)->Close();
 }
 
 Result<StoreFile*> FindOpenStoreFile(const PostOfficeHandle& post_office, StoreFileId id) {

@@ -2,6 +2,7 @@
 // generation and take it out again.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,15 @@ class OpenStoreFiles {
 // post-office key.
 Result<StoreFile*> AttachStoreFile(PostOfficeHandle& post_office, FileSpec spec);
 
+enum class Holding : uint8_t {
+  kAsLongAsNeeded,
+  // The file is about to be locked for one change, and closed after it (StoreFile says more).
+  kForOneChange,
+};
+
 // The same for a mailbox, with the administrative copy of its key in place of a password.
-Result<StoreFile*> OpenMailboxStoreFile(PostOfficeHandle& post_office, FileSpec spec);
+Result<StoreFile*> OpenMailboxStoreFile(PostOfficeHandle& post_office, FileSpec spec,
+                                        Holding holding = Holding::kAsLongAsNeeded);
 
 // Drops one reference. The last closes and destroys the file, and abandons a lock still held.
 Status DetachStoreFile(StoreFile& file);

@@ -40,13 +40,21 @@ class StoreFile {
 
   // Closes the platform file if it is open, and opens that of `generation`. Nothing is read, and
   // nothing cached is forgotten. If the open fails the file stays closed, and its transfers fail.
+  // A read-only session that opens the same file for writing keeps the open for reading aside,
+  // and takes it up again when it asks for reading next.
   Status Open(uint8_t generation, OpenPurpose purpose);
+  Status Close();
   bool is_open() const { return io_.file.is_open(); }
   IoHandle& io() { return io_; }
 
   // The key of the generation first opened, which all later ones share. Set right after the open.
   const CipherState& cipher() const { return cipher_; }
   void SetCipher(const CipherState& cipher) { cipher_ = cipher; }
+
+  // A file held for one change only is opened for writing at once, also in a read-only session, and
+  // not opened again for reading after the change, since it is closed next.
+  bool held_for_one_change() const { return held_for_one_change_; }
+  void set_held_for_one_change(bool held) { held_for_one_change_ = held; }
 
   int references() const { return references_; }
   void AddReference() { ++references_; }
@@ -65,8 +73,10 @@ class StoreFile {
   PostOfficeHandle& post_office_;
   FileSpec spec_;
   IoHandle io_;
+  IoHandle kept_for_reading_;  // open only while io_ is a read-only session's open for writing
   CipherState cipher_;
   int references_ = 1;
+  bool held_for_one_change_ = false;
   LockBracket bracket_;
   FilePages pages_;
   std::unique_ptr<FileIndexes> indexes_;

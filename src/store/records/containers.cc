@@ -88,6 +88,14 @@ Status OpenMailboxFile(PostOfficeHandle& post_office, StoreFileId file,
   return FinishOpening(*mailbox);
 }
 
+Status OpenMailboxFileForOneChange(PostOfficeHandle& post_office, StoreFileId file) {
+  KO_RETURN_IF_ERROR(CheckMailboxRequest(post_office, file));
+  KO_ASSIGN_OR_RETURN(
+      StoreFile* const mailbox,
+      OpenMailboxStoreFile(post_office, SpecToOpen(post_office, file), Holding::kForOneChange));
+  return FinishOpening(*mailbox);
+}
+
 Status CloseStoreFile(PostOfficeHandle& post_office, StoreFileId file) {
   KO_ASSIGN_OR_RETURN(StoreFile* const open, FindOpenStoreFile(post_office, file));
   if (open->is_locked() && open->references() == 1) return Status::kFileStillLocked;

@@ -24,6 +24,8 @@ Status OpenStoreFileAtGeneration(PostOfficeHandle& post_office, FileSpec spec);
 // A mailbox, without its owner's password.
 Status OpenMailboxFile(PostOfficeHandle& post_office, StoreFileId file,
                        std::optional<uint8_t> generation = std::nullopt);
+// The same for a mailbox that is about to be locked for one change and closed after it.
+Status OpenMailboxFileForOneChange(PostOfficeHandle& post_office, StoreFileId file);
 
 // Drops one reference, unless it is the last one to a locked file (33371).
 Status CloseStoreFile(PostOfficeHandle& post_office, StoreFileId file);

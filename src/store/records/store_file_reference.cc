@@ -11,6 +11,12 @@ Result<StoreFileReference> StoreFileReference::Open(PostOfficeHandle& post_offic
   return StoreFileReference(post_office, file);
 }
 
+Result<StoreFileReference> StoreFileReference::OpenForOneChange(PostOfficeHandle& post_office,
+                                                                StoreFileId mailbox) {
+  KO_RETURN_IF_ERROR(OpenMailboxFileForOneChange(post_office, mailbox));
+  return StoreFileReference(post_office, mailbox);
+}
+
 Result<StoreFileReference> StoreFileReference::OpenUpToDate(PostOfficeHandle& post_office,
                                                             StoreFileId file) {
   KO_ASSIGN_OR_RETURN(StoreFileReference opened, Open(post_office, file));

@@ -15,6 +15,9 @@ class [[nodiscard]] StoreFileReference {
  public:
   // Opens any store file at its current generation; a user's mailbox without the password.
   static Result<StoreFileReference> Open(PostOfficeHandle& post_office, StoreFileId file);
+  // A user's mailbox that is about to be locked for one change, and closed after it.
+  static Result<StoreFileReference> OpenForOneChange(PostOfficeHandle& post_office,
+                                                     StoreFileId mailbox);
   // Also refreshes it, for the handle may have had it open for long.
   static Result<StoreFileReference> OpenUpToDate(PostOfficeHandle& post_office, StoreFileId file);
 

@@ -1,5 +1,7 @@
 #include "store/io/file_lock.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "store/io/counter_field.h"
@@ -31,6 +33,48 @@ TEST(FileLockRaceTest, EightProcessesLoseNoIncrement) {
 
   EXPECT_THAT(Counter(Attach(store.NewHandle(), {kMessageIndexFile})), IsOkAndHolds(1600U));
   EXPECT_THAT(store.TroubleLines(), IsEmpty());
+}
+
+// Another client may wait for no open that writes, which is what the setting promises between
+// locks. The open for reading that the lock sets aside serves again after it, unless the file on
+// disk has been replaced meanwhile.
+class ReadOnlySessionTest : public testing::Test {
+ protected:
+  ReadOnlySessionTest() { store_.CreateStoreFile({kMessageIndexFile}); }
+
+  StoreFile& OpenReadOnly() {
+    PostOfficeHandle& post_office = store_.NewHandle();
+    post_office.mode().read_only = true;
+    return Attach(post_office, {kMessageIndexFile});
+  }
+
+  StoreDirectory store_;
+  const std::string path_ = store_.PathOf(FileSpec{kMessageIndexFile});
+};
+
+TEST_F(ReadOnlySessionTest, HoldsNoOpenForWritingBetweenLocks) {
+  StoreFile& file = OpenReadOnly();
+  const auto sole_writer_may_open = [&] { return qFileOpen(path_, kOpenSoleWriter).ok(); };
+
+  ASSERT_OK(LockAndRaiseCounter(file));
+  EXPECT_FALSE(sole_writer_may_open());
+  ASSERT_OK(ReleaseFileLock(file));
+  EXPECT_TRUE(sole_writer_may_open());
+  EXPECT_THAT(Counter(Attach(store_.NewHandle(), {kMessageIndexFile})), IsOkAndHolds(1U));
+}
+
+TEST_F(ReadOnlySessionTest, FollowsAFileReplacedBetweenLocks) {
+  StoreFile& file = OpenReadOnly();
+  const std::string copy = path_ + ".new";
+  WriteWholeFile(copy, ReadWholeFile(path_));
+  if (std::rename(copy.c_str(), path_.c_str()) != 0) {
+    GTEST_SKIP() << "this system replaces no file that is open";
+  }
+
+  ASSERT_OK(CommitRaisedCounter(file));
+  ASSERT_OK_AND_ASSIGN(const File on_disk, qFileOpen(path_, kOpenSharedRead));
+  EXPECT_TRUE(file.io().file.IsSameFileAs(on_disk));
+  EXPECT_THAT(Counter(Attach(store_.NewHandle(), {kMessageIndexFile})), IsOkAndHolds(1U));
 }
 
 class FileLockTest : public StoreTest {

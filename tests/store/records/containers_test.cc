@@ -94,6 +94,48 @@ TEST_F(ContainersTest, AdministrativeOpenChangesAMailboxInAReadOnlySession) {
               IsOkAndHolds(9U));
 }
 
+// A read-only session spares itself the opens for reading around the one change, and goes back to
+// reading only once another holder keeps the mailbox for longer.
+TEST_F(ContainersTest, MailboxForOneChangeIsOpenForWritingOnlyAsLongAsThatChange) {
+  const StoreFileId mailbox = CreateMailbox(post_office_, 1, "secret");
+  PostOfficeHandle& reader = store_.OpenHandle({.flags = {.read_only = true}});
+  const auto writable = [&] {
+    return reader.open_files().Find(mailbox)->io().file.mode().writes();
+  };
+  const auto change = [&](uint32_t date) {
+    return SetRecordValue(reader, {mailbox, kHeaderRecord}, FieldTag::kFileCreationDate, date);
+  };
+
+  ASSERT_OK_AND_ASSIGN(auto brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  EXPECT_TRUE(writable());
+  ASSERT_OK(LockStoreFile(reader, mailbox));
+  ASSERT_OK(change(9));
+  ASSERT_OK(UnlockStoreFile(reader, mailbox));
+  EXPECT_TRUE(writable());
+  ASSERT_OK(brief.Close());
+  EXPECT_FALSE(IsOpen(mailbox));
+
+  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  ASSERT_OK(LockStoreFile(reader, mailbox));
+  ASSERT_OK_AND_ASSIGN(auto longer, StoreFileReference::Open(reader, mailbox));
+  ASSERT_OK(change(10));
+  ASSERT_OK(UnlockStoreFile(reader, mailbox));
+  ASSERT_OK(brief.Close());
+  EXPECT_FALSE(writable());
+
+  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  EXPECT_FALSE(writable());
+  ASSERT_OK(brief.Close());
+  ASSERT_OK(longer.Close());
+  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  ASSERT_OK_AND_ASSIGN(longer, StoreFileReference::Open(reader, mailbox));
+  EXPECT_FALSE(writable());
+
+  ASSERT_OK(OpenMailboxFile(post_office_, mailbox));
+  EXPECT_THAT(GetRecordValue(post_office_, {mailbox, kHeaderRecord}, FieldTag::kFileCreationDate),
+              IsOkAndHolds(10U));
+}
+
 TEST_F(ContainersTest, FailedOpenLeavesNoReference) {
   // The header page is left, so the open fails only on the index definitions.
   CutFile(store_.PathOf(FileSpec{kMailboxTemplateFile}), 3 * 512);
