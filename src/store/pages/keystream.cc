@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "store/pages/page_layout.h"
 
@@ -55,7 +56,7 @@ void RunGenerator(const CipherState::Base& base, uint32_t position, GeneratorLin
 // keystream in its place. Every step waits for the one before it, so the processor is kept busy
 // with the steps of several slices in turn.
 template <size_t kSlices>
-void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines) {
+void ShuffleStepByStep(std::array<GeneratorLine, kSlices>& lines) {
   std::array<size_t, kSlices> previous;
   for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
   for (size_t n = kStreamStart; n < kStreamStart + kPageSize; ++n) {
@@ -64,6 +65,52 @@ void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines) {
       previous[slice] = entry;
       std::swap(entry, lines[slice][n]);
     }
+  }
+}
+
+// The same, with eight steps taking their values from one load and leaving their outputs with one
+// store, so that a step stores only into the table. It pays where the words of all slices fit into
+// the processor's registers.
+constexpr size_t kStepsInAWord = sizeof(uint64_t);
+static_assert(kPageSize % kStepsInAWord == 0);
+
+uint64_t LoadWord(const uint8_t* at) {
+  uint64_t word = 0;
+  for (size_t k = 0; k < kStepsInAWord; ++k) word |= uint64_t{at[k]} << (8 * k);
+  return word;
+}
+
+void StoreWord(uint8_t* at, uint64_t word) {
+  for (size_t k = 0; k < kStepsInAWord; ++k) at[k] = static_cast<uint8_t>(word >> (8 * k));
+}
+
+template <size_t kSlices>
+void ShuffleWordByWord(std::array<GeneratorLine, kSlices>& lines) {
+  std::array<uint8_t, kSlices> previous;
+  for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
+  for (size_t n = kStreamStart; n < kStreamStart + kPageSize; n += kStepsInAWord) {
+    std::array<uint64_t, kSlices> values;
+    std::array<uint64_t, kSlices> outputs{};
+    for (size_t slice = 0; slice < kSlices; ++slice) values[slice] = LoadWord(&lines[slice][n]);
+    for (size_t k = 0; k < kStepsInAWord; ++k) {
+      for (size_t slice = 0; slice < kSlices; ++slice) {
+        uint8_t& entry = lines[slice][kTableStart + previous[slice]];
+        previous[slice] = entry;
+        entry = static_cast<uint8_t>(values[slice] >> (8 * k));
+        outputs[slice] |= uint64_t{previous[slice]} << (8 * k);
+      }
+    }
+    for (size_t slice = 0; slice < kSlices; ++slice) StoreWord(&lines[slice][n], outputs[slice]);
+  }
+}
+
+// Measured on x86-64: with eight slices at once, the plain steps are faster.
+template <size_t kSlices>
+void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines) {
+  if constexpr (kSlices < 8) {
+    ShuffleWordByWord(lines);
+  } else {
+    ShuffleStepByStep(lines);
   }
 }
 

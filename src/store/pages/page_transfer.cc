@@ -1,6 +1,7 @@
 #include "store/pages/page_transfer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -55,8 +56,8 @@ TransferAttempt TryCheckedRead(IoHandle& io, UnsealedPages* memo, const CipherSt
   return {};
 }
 
-// One read of the whole run. Each page that came in whole is unsealed on its own; the attempt fails
-// only when the needed page is not sound.
+// One read of the whole run. Each page that came in whole is unsealed and checked, the pages that
+// need it deciphered together; the attempt fails only when the needed page is not sound.
 TransferAttempt TryRunRead(StoreFile& file, uint32_t file_offset, std::span<PageImage> pages,
                            size_t needed, SoundPages& sound) {
   static_assert(sizeof(PageImage) == kPageSize, "a run of pages lies in one buffer");
@@ -64,12 +65,11 @@ TransferAttempt TryRunRead(StoreFile& file, uint32_t file_offset, std::span<Page
   const Result<size_t> count = IoRead(file.io(), bytes, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kRead};
   file.post_office().NoteViewChange();
-  UnsealedPages& memo = file.post_office().unsealed_pages();
   const size_t whole = *count / kPageSize;
-  for (size_t i = 0; i < whole; ++i) {
-    sound[i] =
-        memo.Unseal(file.cipher(), file_offset + static_cast<uint32_t>(i * kPageSize), pages[i]);
-  }
+  std::array<bool, kMaxPageRun> passed{};
+  file.post_office().unsealed_pages().UnsealRun(file.cipher(), file_offset, pages.first(whole),
+                                                std::span(passed).first(whole));
+  for (size_t i = 0; i < whole; ++i) sound[i] = passed[i];
   if (!sound[needed]) return {Status::kDamaged, TroubleEvent::kReadCrc};
   return {};
 }
