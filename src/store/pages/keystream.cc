@@ -21,7 +21,8 @@ constexpr size_t kTableStart = kLongLag;
 constexpr size_t kStreamStart = kTableStart + kShuffleTableSize;
 using GeneratorLine = std::array<uint8_t, kStreamStart + kPageSize>;
 
-void RunGenerator(const CipherState::Base& base, uint32_t position, GeneratorLine& line) {
+// The values that the generator starts from, for the slice at `position`.
+void SeedGenerator(const CipherState::Base& base, uint32_t position, GeneratorLine& line) {
   const uint32_t seed = (position / kPageSize * kSliceSeedMultiplier + kSliceSeedAddend) & 0xFFFF;
   const auto even_mask = static_cast<uint8_t>(seed);
   const auto odd_mask = static_cast<uint8_t>(seed >> 8);
@@ -35,20 +36,30 @@ void RunGenerator(const CipherState::Base& base, uint32_t position, GeneratorLin
   const auto after_tap = ring.begin() + 2 + (seed ^ position >> 16) % kLongLag;
   std::reverse_copy(after_tap, ring.end(),
                     std::reverse_copy(ring.begin() + 1, after_tap, line.begin()));
+}
 
-  // A value depends on none of the kShortLag before it, so that many can be added at once.
+// A value depends on none of the kShortLag before it, so that many can be added at once. The sums
+// of a chunk are read again by the next chunk, which goes faster when they have left the
+// processor's store buffer in between: so the lines take their chunks in turn.
+template <size_t kSlices>
+void RunGenerators(std::array<GeneratorLine, kSlices>& lines) {
   constexpr size_t kChunk = 32;
   static_assert(kChunk <= kShortLag);
+  constexpr size_t kLineSize = std::tuple_size_v<GeneratorLine>;
   size_t n = kLongLag;
-  for (; n + kChunk <= line.size(); n += kChunk) {
-    std::array<uint8_t, kChunk> sums;
-    for (size_t i = 0; i < kChunk; ++i) {
-      sums[i] = static_cast<uint8_t>(line[n + i - kLongLag] + line[n + i - kShortLag]);
+  for (; n + kChunk <= kLineSize; n += kChunk) {
+    for (GeneratorLine& line : lines) {
+      std::array<uint8_t, kChunk> sums;
+      for (size_t i = 0; i < kChunk; ++i) {
+        sums[i] = static_cast<uint8_t>(line[n + i - kLongLag] + line[n + i - kShortLag]);
+      }
+      std::copy(sums.begin(), sums.end(), line.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    std::copy(sums.begin(), sums.end(), line.begin() + static_cast<std::ptrdiff_t>(n));
   }
-  for (; n < line.size(); ++n) {
-    line[n] = static_cast<uint8_t>(line[n - kLongLag] + line[n - kShortLag]);
+  for (GeneratorLine& line : lines) {
+    for (size_t m = n; m < kLineSize; ++m) {
+      line[m] = static_cast<uint8_t>(line[m - kLongLag] + line[m - kShortLag]);
+    }
   }
 }
 
@@ -121,9 +132,10 @@ void ApplyToGroups(const CipherState::Base& base, MutableByteView& data, uint32_
   while (data.size() > (kSlices - 1) * kPageSize) {
     std::array<GeneratorLine, kSlices> lines;
     for (GeneratorLine& line : lines) {
-      RunGenerator(base, position, line);
+      SeedGenerator(base, position, line);
       position += kPageSize;
     }
+    RunGenerators(lines);
     ShuffleStreams(lines);
     for (const GeneratorLine& line : lines) {
       const MutableByteView slice = data.first(std::min<size_t>(data.size(), kPageSize));
