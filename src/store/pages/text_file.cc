@@ -256,8 +256,7 @@ Status WriteTextStream(StoreFile& file, uint32_t owner, uint32_t offset, ByteVie
     KO_RETURN_IF_ERROR(WritePendingPage(file));
   }
   TextTransfer<ByteView> rest{offset, text};
-  Bytes run;
-  while (!rest.text.empty()) KO_RETURN_IF_ERROR(WriteTextRun(file, owner, run, rest));
+  while (!rest.text.empty()) KO_RETURN_IF_ERROR(WriteTextRun(file, owner, pages.text_run, rest));
   return Status::kOk;
 }
 
