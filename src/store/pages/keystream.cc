@@ -46,19 +46,14 @@ void RunGenerators(std::array<GeneratorLine, kSlices>& lines) {
   constexpr size_t kChunk = 32;
   static_assert(kChunk <= kShortLag);
   constexpr size_t kLineSize = std::tuple_size_v<GeneratorLine>;
-  size_t n = kLongLag;
-  for (; n + kChunk <= kLineSize; n += kChunk) {
+  static_assert((kLineSize - kLongLag) % kChunk == 0, "the chunks fill the line");
+  for (size_t n = kLongLag; n < kLineSize; n += kChunk) {
     for (GeneratorLine& line : lines) {
       std::array<uint8_t, kChunk> sums;
       for (size_t i = 0; i < kChunk; ++i) {
         sums[i] = static_cast<uint8_t>(line[n + i - kLongLag] + line[n + i - kShortLag]);
       }
       std::copy(sums.begin(), sums.end(), line.begin() + static_cast<std::ptrdiff_t>(n));
-    }
-  }
-  for (GeneratorLine& line : lines) {
-    for (size_t m = n; m < kLineSize; ++m) {
-      line[m] = static_cast<uint8_t>(line[m - kLongLag] + line[m - kShortLag]);
     }
   }
 }
