@@ -18,14 +18,6 @@ bool HoldsPage(const CacheEntry& entry, const StoreFile& file, uint32_t number) 
   return entry.file == &file && entry.number == number;
 }
 
-// Whoever has the page pinned can go on reading it; the entry is free once they are done.
-void DisownEntry(CacheEntry& entry) {
-  entry.file = nullptr;
-  entry.dirty = false;
-  entry.parked = false;
-  entry.last_use = 0;
-}
-
 // A free entry counts as the oldest of all.
 template <typename Predicate>
 CacheEntry* OldestEntry(std::vector<CacheEntry>& entries, Predicate qualifies) {
@@ -142,7 +134,7 @@ CacheEntry* PageCache::SpareEntry(const StoreFile& reader) {
   CacheEntry* const spare = OldestEntry(entries_, [&reader](const CacheEntry& e) {
     return e.pins == 0 && !e.dirty && e.file != &reader;
   });
-  if (spare != nullptr) DisownEntry(*spare);
+  if (spare != nullptr) Disown(*spare);
   return spare;
 }
 
@@ -159,13 +151,13 @@ Result<PagePin> PageCache::NewPage(StoreFile& file, uint32_t number, PageKind ki
 }
 
 void PageCache::DropPage(const StoreFile& file, uint32_t number) {
-  if (CacheEntry* entry = LookupPage(file, number)) DisownEntry(*entry);
+  if (CacheEntry* entry = LookupPage(file, number)) Disown(*entry);
   swap_file_.FreeSwapSlot(file, number);
 }
 
 void PageCache::DropPages(const StoreFile& file) {
   for (CacheEntry& entry : entries_) {
-    if (entry.file == &file) DisownEntry(entry);
+    if (entry.file == &file) Disown(entry);
   }
   swap_file_.FreeSlotsOf(file);
   ReloadParkedPages();
@@ -223,15 +215,18 @@ void PageCache::DropSwapCopy(CacheEntry& entry) {
   entry.parked = false;
 }
 
-CacheEntry*& PageCache::HintFor(const StoreFile& file, uint32_t number) {
-  constexpr uint32_t kFileSpread = 100;
-  const auto file_class = static_cast<uint32_t>(file.id().file_class());
-  return hints_[(file_class * kFileSpread + number) % hints_.size()];
+// From the file's address, which no other open file shares, so that the files of one kind spread.
+size_t PageCache::BucketOf(const StoreFile* file, uint32_t number) {
+  constexpr uint64_t kMixer = 0x9E3779B97F4A7C15;
+  const uint64_t hash = (reinterpret_cast<uintptr_t>(file) ^ (uint64_t{number} * kMixer)) * kMixer;
+  return static_cast<size_t>(hash >> 32) % kBuckets;
 }
 
 CacheEntry* PageCache::LookupPage(const StoreFile& file, uint32_t number) {
-  CacheEntry*& hint = HintFor(file, number);
-  if (hint == nullptr || HoldsPage(*hint, file, number)) return hint;
+  const size_t bucket = BucketOf(&file, number);
+  if (bucket_sizes_[bucket] == 0) return nullptr;
+  CacheEntry*& hint = hints_[bucket];
+  if (hint != nullptr && HoldsPage(*hint, file, number)) return hint;
   for (CacheEntry& entry : entries_) {
     if (HoldsPage(entry, file, number)) return hint = &entry;
   }
@@ -241,12 +236,28 @@ CacheEntry* PageCache::LookupPage(const StoreFile& file, uint32_t number) {
 void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
   const bool holds_records =
       LoadU16(entry.image, kPageKindOffset) == static_cast<uint16_t>(PageKind::kRecords);
+  LeaveBucket(entry);
   entry.file = &file;
   entry.number = number;
   entry.page_class = holds_records ? PageClass::kRecords : PageClass::kOtherIndex;
   entry.last_use = ++use_clock_;
   entry.read_at = ++read_clock_;
-  HintFor(file, number) = &entry;
+  const size_t bucket = BucketOf(&file, number);
+  ++bucket_sizes_[bucket];
+  hints_[bucket] = &entry;
+}
+
+void PageCache::LeaveBucket(const CacheEntry& entry) {
+  if (entry.file != nullptr) --bucket_sizes_[BucketOf(entry.file, entry.number)];
+}
+
+// Whoever has the page pinned can go on reading it; the entry is free once they are done.
+void PageCache::Disown(CacheEntry& entry) {
+  LeaveBucket(entry);
+  entry.file = nullptr;
+  entry.dirty = false;
+  entry.parked = false;
+  entry.last_use = 0;
 }
 
 void PageCache::InstallParked(CacheEntry& entry, const ChangedPage& page) {
@@ -270,7 +281,7 @@ Result<CacheEntry*> PageCache::FindFreeEntry(const StoreFile& requester) {
   if (!entry->is_reusable()) {
     KO_RETURN_IF_ERROR(WriteFilePage(*entry->file, entry->number, entry->image));
   }
-  DisownEntry(*entry);
+  Disown(*entry);
   return entry;
 }
 
@@ -304,7 +315,7 @@ void PageCache::ReloadParkedPages() {
     if (entry == nullptr) {
       entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.is_reusable(); });
       if (entry == nullptr) return;
-      DisownEntry(*entry);
+      Disown(*entry);
       // A page that cannot be read stays parked, for whoever needs it to read, try again and
       // report. A report here could poison the handle, and so come back into this.
       if (!swap_file_.TryReadFromSwap(*page.file, page.number, entry->image)) return;

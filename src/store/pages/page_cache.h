@@ -70,7 +70,9 @@ class PageCache {
   void Install(CacheEntry& entry, StoreFile& file, uint32_t number);
   void InstallRead(CacheEntry& entry, StoreFile& file, uint32_t number);
   void InstallParked(CacheEntry& entry, const ChangedPage& page);
-  CacheEntry*& HintFor(const StoreFile& file, uint32_t number);
+  static size_t BucketOf(const StoreFile* file, uint32_t number);
+  void LeaveBucket(const CacheEntry& entry);
+  void Disown(CacheEntry& entry);
 
   Result<CacheEntry*> FindFreeEntry(const StoreFile& requester);
   size_t CountReusable() const;
@@ -78,8 +80,12 @@ class PageCache {
   void ReloadParkedPages();
 
   std::vector<CacheEntry> entries_;
-  // Where a page was last found. A hint is always checked, so none is ever cleared.
-  std::array<CacheEntry*, 256> hints_{};
+  // For each bucket of pages, how many entries hold one, and where one was last found. A hint is
+  // always checked, so none is ever cleared; a page whose bucket is empty is not cached at all.
+  static constexpr size_t kBuckets = 1024;
+  static_assert(kMaxCapacity <= UINT8_MAX, "a bucket size fits its counter");
+  std::array<uint8_t, kBuckets> bucket_sizes_{};
+  std::array<CacheEntry*, kBuckets> hints_{};
   uint64_t use_clock_ = 0;
   uint64_t read_clock_ = 0;
   SwapFile swap_file_;
