@@ -7,6 +7,7 @@
 
 #include "store/io/store_file.h"
 #include "store/pages/file_pages.h"
+#include "store/pages/unsealed_pages.h"
 #include "store/post_office_handle.h"
 
 namespace ko {
@@ -16,6 +17,17 @@ bool DefersWrites(const StoreFile& file) { return file.post_office().mode().defe
 
 bool HoldsPage(const CacheEntry& entry, const StoreFile& file, uint32_t number) {
   return entry.file == &file && entry.number == number;
+}
+
+PageClass ClassOfImage(const PageImage& image) {
+  const bool holds_records =
+      LoadU16(image, kPageKindOffset) == static_cast<uint16_t>(PageKind::kRecords);
+  return holds_records ? PageClass::kRecords : PageClass::kOtherIndex;
+}
+
+// The page where record space ended at the last commit, while the lock holds what was read.
+bool IsOldEndPage(const StoreFile& file, uint32_t number) {
+  return file.is_locked() && number == PageOfOffset(file.pages().committed_ends.record_space);
 }
 
 // A free entry counts as the oldest of all.
@@ -34,7 +46,12 @@ CacheEntry* OldestEntry(std::vector<CacheEntry>& entries, Predicate qualifies) {
 }  // namespace
 
 Result<PagePin> PageCache::GetPage(StoreFile& file, uint32_t number, KeyTrust trust) {
-  if (CacheEntry* cached = LookupPage(file, number)) {
+  CacheEntry* cached = LookupPage(file, number);
+  if (cached != nullptr && cached->sealed && !UnsealReadAhead(*cached)) {
+    Disown(*cached);  // read alone, it has the retries and the report that a damaged page needs
+    cached = nullptr;
+  }
+  if (cached != nullptr) {
     cached->last_use = ++use_clock_;
     return PagePin(*cached);
   }
@@ -64,7 +81,8 @@ Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, ui
 // pieces of a record, the pages after the header. So the read takes in a few before it and more
 // after it, below the end that the file's last header named, and each goes into the cache as if it
 // had been read alone at that moment. A page that nobody has asked for takes a free entry, or one
-// of an unchanged page of another file; never a page that this handle has, in any state.
+// of an unchanged page of another file; never a page that this handle has, in any state. Most are
+// never asked for, so each stays as stored until it is.
 Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust) {
   const PageRange run = RunAround(file, number, trust);
   if (run.count <= 1) {
@@ -75,30 +93,40 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
 
   std::array<PageImage, kMaxPageRun> images;
   const size_t needed = number - run.first;
-  KO_ASSIGN_OR_RETURN(const SoundPages sound,
+  KO_ASSIGN_OR_RETURN(const WholePages whole,
                       ReadPageRun(file, run.first, std::span(images).first(run.count), needed));
   entry.image = images[needed];
   InstallRead(entry, file, number);
   for (size_t i = 0; i < run.count; ++i) {
     const uint32_t neighbour = run.first + static_cast<uint32_t>(i);
-    if (i == needed || !sound[i] || !MayReadAhead(file, neighbour)) continue;
+    if (i == needed || !whole[i] || !MayReadAhead(file, neighbour)) continue;
     CacheEntry* const spare = SpareEntry(file);
     if (spare == nullptr) break;
     spare->image = images[i];
-    InstallRead(*spare, file, neighbour);
+    Install(*spare, file, neighbour);
+    spare->sealed = true;
     spare->last_use = 0;  // the first to go until it is asked for, before any changed page
+    // The commit takes the old end page as it was read under the lock; so that one is ready.
+    if (IsOldEndPage(file, neighbour) && !UnsealReadAhead(*spare)) Disown(*spare);
   }
   return Status::kOk;
+}
+
+bool PageCache::UnsealReadAhead(CacheEntry& entry) {
+  StoreFile& file = *entry.file;
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  if (!memo.Unseal(file.cipher(), FileOffsetOfPage(entry.number), entry.image)) return false;
+  entry.sealed = false;
+  entry.page_class = ClassOfImage(entry.image);
+  if (IsOldEndPage(file, entry.number)) file.pages().old_end_page.Keep(entry.number, entry.image);
+  return true;
 }
 
 // A page as the disk has it. Under the lock nobody else can change it, so the commit may take
 // the older bytes of the page where record space ended from here rather than read them again.
 void PageCache::InstallRead(CacheEntry& entry, StoreFile& file, uint32_t number) {
   Install(entry, file, number);
-  FilePages& pages = file.pages();
-  if (file.is_locked() && number == PageOfOffset(pages.committed_ends.record_space)) {
-    pages.old_end_page.Keep(number, entry.image);
-  }
+  if (IsOldEndPage(file, number)) file.pages().old_end_page.Keep(number, entry.image);
 }
 
 PageRange PageCache::RunAround(const StoreFile& file, uint32_t number, KeyTrust trust) {
@@ -234,12 +262,11 @@ CacheEntry* PageCache::LookupPage(const StoreFile& file, uint32_t number) {
 }
 
 void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
-  const bool holds_records =
-      LoadU16(entry.image, kPageKindOffset) == static_cast<uint16_t>(PageKind::kRecords);
   LeaveBucket(entry);
   entry.file = &file;
   entry.number = number;
-  entry.page_class = holds_records ? PageClass::kRecords : PageClass::kOtherIndex;
+  entry.sealed = false;
+  entry.page_class = ClassOfImage(entry.image);
   entry.last_use = ++use_clock_;
   entry.read_at = ++read_clock_;
   const size_t bucket = BucketOf(&file, number);

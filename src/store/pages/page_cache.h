@@ -64,6 +64,8 @@ class PageCache {
   Status ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust);
   PageRange RunAround(const StoreFile& file, uint32_t number, KeyTrust trust);
   bool MayReadAhead(const StoreFile& file, uint32_t number);
+  // Answers whether the page passed its check.
+  bool UnsealReadAhead(CacheEntry& entry);
   CacheEntry* SpareEntry(const StoreFile& reader);
 
   CacheEntry* LookupPage(const StoreFile& file, uint32_t number);

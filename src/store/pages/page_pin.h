@@ -29,6 +29,7 @@ struct CacheEntry {
   PageClass page_class = PageClass::kOtherIndex;
   bool dirty = false;   // differs from the file
   bool parked = false;  // dirty, and the swap file has the same bytes
+  bool sealed = false;  // read ahead, and still as stored: unsealed when it is first wanted
   PageImage image{};
 };
 

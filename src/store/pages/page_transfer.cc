@@ -1,7 +1,6 @@
 #include "store/pages/page_transfer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -56,21 +55,20 @@ TransferAttempt TryCheckedRead(IoHandle& io, UnsealedPages* memo, const CipherSt
   return {};
 }
 
-// One read of the whole run. Each page that came in whole is unsealed and checked, the pages that
-// need it deciphered together; the attempt fails only when the needed page is not sound.
+// One read of the whole run; the attempt fails only when the needed page is not sound.
 TransferAttempt TryRunRead(StoreFile& file, uint32_t file_offset, std::span<PageImage> pages,
-                           size_t needed, SoundPages& sound) {
+                           size_t needed, WholePages& whole) {
   static_assert(sizeof(PageImage) == kPageSize, "a run of pages lies in one buffer");
   const MutableByteView bytes(pages.front().data(), pages.size() * kPageSize);
   const Result<size_t> count = IoRead(file.io(), bytes, file_offset);
   if (!count.ok()) return {count.status(), TroubleEvent::kRead};
   file.post_office().NoteViewChange();
-  const size_t whole = *count / kPageSize;
-  std::array<bool, kMaxPageRun> passed{};
-  file.post_office().unsealed_pages().UnsealRun(file.cipher(), file_offset, pages.first(whole),
-                                                std::span(passed).first(whole));
-  for (size_t i = 0; i < whole; ++i) sound[i] = passed[i];
-  if (!sound[needed]) return {Status::kDamaged, TroubleEvent::kReadCrc};
+  for (size_t i = 0; i < *count / kPageSize; ++i) whole[i] = true;
+  const uint32_t needed_offset = file_offset + static_cast<uint32_t>(needed * kPageSize);
+  if (!whole[needed] ||
+      !file.post_office().unsealed_pages().Unseal(file.cipher(), needed_offset, pages[needed])) {
+    return {Status::kDamaged, TroubleEvent::kReadCrc};
+  }
   return {};
 }
 
@@ -138,23 +136,23 @@ Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset
   });
 }
 
-Result<SoundPages> ReadPageRun(StoreFile& file, uint32_t first_number, std::span<PageImage> pages,
+Result<WholePages> ReadPageRun(StoreFile& file, uint32_t first_number, std::span<PageImage> pages,
                                size_t needed) {
   const uint32_t needed_offset = FileOffsetOfPage(first_number + static_cast<uint32_t>(needed));
-  SoundPages sound;
-  bool whole_run = true;
+  WholePages whole;
+  bool first_attempt = true;
   KO_RETURN_IF_ERROR(RetryTransfer(file, file.io(), needed_offset, KeyTrust::kKnown, [&] {
-    if (std::exchange(whole_run, false)) {
-      return TryRunRead(file, FileOffsetOfPage(first_number), pages, needed, sound);
+    if (std::exchange(first_attempt, false)) {
+      return TryRunRead(file, FileOffsetOfPage(first_number), pages, needed, whole);
     }
-    sound.reset();  // the rest of the run came from an attempt that failed
+    whole.reset();  // the rest of the run came from an attempt that failed
     file.post_office().NoteViewChange();
     const TransferAttempt alone = TryCheckedRead(file.io(), &file.post_office().unsealed_pages(),
                                                  file.cipher(), needed_offset, pages[needed]);
-    sound[needed] = IsOk(alone.status);
+    whole[needed] = IsOk(alone.status);
     return alone;
   }));
-  return sound;
+  return whole;
 }
 
 Status ReadParkedPage(StoreFile& file, uint32_t number, IoHandle& swap, const CipherState& cipher,

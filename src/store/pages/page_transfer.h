@@ -30,15 +30,15 @@ bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView
 Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
                 KeyTrust trust = KeyTrust::kKnown);
 
-// The most pages that one read of a run brings in, and which of them passed their checks.
+// The most pages that one read of a run brings in, and which of them came in whole.
 inline constexpr size_t kMaxPageRun = 8;
-using SoundPages = std::bitset<kMaxPageRun>;
+using WholePages = std::bitset<kMaxPageRun>;
 
-// Reads the run of pages from `first_number` on in one transfer, and unseals each, for the one at
-// `needed` of them. That one is read as ReadPage reads it: when the run does not bring it in sound,
-// it alone is read again, with the retries and reports, and the others are left out. Another page
-// of the run that is cut off or fails its check is only left out, and reported by nobody.
-Result<SoundPages> ReadPageRun(StoreFile& file, uint32_t first_number, std::span<PageImage> pages,
+// Reads the run of pages from `first_number` on in one transfer, for the one at `needed` of them.
+// That one is read and unsealed as ReadPage does it: when the run does not bring it in sound, it
+// alone is read again, with the retries and reports, and the others are left out. The others stay
+// as stored, to be unsealed when they are wanted, if ever; one that was cut off is left out.
+Result<WholePages> ReadPageRun(StoreFile& file, uint32_t first_number, std::span<PageImage> pages,
                                size_t needed);
 
 // Reads and unseals page `number` of the file from where the swap file has it parked, with the

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "store/pages/cipher.h"
@@ -25,10 +24,6 @@ class UnsealedPages {
   // Unseals `page`, stored at `file_offset` under `cipher`, in place, as UnsealPage does. Answers
   // whether it passed its check; only a page that passed is kept.
   bool Unseal(const CipherState& cipher, uint32_t file_offset, PageImage& page);
-  // The same for each of `pages`, stored one after another from `file_offset`, and answers in
-  // `passed`. Pages that must be deciphered are deciphered together, which goes much faster.
-  void UnsealRun(const CipherState& cipher, uint32_t file_offset, std::span<PageImage> pages,
-                 std::span<bool> passed);
   // Keeps a page that was written: `plain` as sealed, check value and all, and `sealed` as stored.
   void Remember(const CipherState& cipher, uint32_t file_offset, const PageImage& plain,
                 const PageImage& sealed);
@@ -41,10 +36,6 @@ class UnsealedPages {
     PageImage sealed{};
     PageImage plain{};
   };
-
-  // Puts the plain page in place of the stored one when this slot has it.
-  bool Recall(const CipherState& cipher, uint32_t file_offset, PageImage& page) const;
-  bool Holds(const CipherState& cipher, uint32_t file_offset, const PageImage& sealed) const;
 
   std::vector<Slot> slots_;
 };

@@ -1,7 +1,5 @@
 #include "store/pages/unsealed_pages.h"
 
-#include <array>
-
 #include "page_fixture.h"
 #include "store/pages/check_value.h"
 #include "store/pages/page_transfer.h"
@@ -56,41 +54,6 @@ TEST_F(UnsealedPagesTest, KeptPageServesOnlyTheSameStoredBytesUnderTheSameKeyAnd
               UnsealPage(c.cipher, c.file_offset, fresh))
         << "case " << &c - cases;
     EXPECT_EQ(kept, fresh) << "case " << &c - cases;
-  }
-}
-
-// Runs longer than those deciphered together, kept pages between fresh ones, and a damaged page.
-TEST_F(UnsealedPagesTest, RunUnsealsAsItsPagesOneByOne) {
-  constexpr size_t kCount = 11;
-  constexpr std::array kKept = {2, 3, 7};
-  constexpr size_t kDamaged = 5;
-  for (const CipherMode mode : {CipherMode::kKeystream, CipherMode::kKeystreamAndRounds}) {
-    const CipherState key = KeyWithSalt(1).WithMode(mode);
-    std::array<PageImage, kCount> stored;
-    for (size_t i = 0; i < kCount; ++i) {
-      stored[i] = PageOf(NoiseBytes(kPageSize, static_cast<int>(i)));
-      SetPageCheckValue(stored[i]);
-      SealPage(key, kFirstPageOffset + static_cast<uint32_t>(i * kPageSize), stored[i]);
-    }
-    stored[kDamaged][9] ^= 1;
-
-    UnsealedPages memo;
-    for (const size_t i : kKept) {
-      PageImage page = stored[i];
-      ASSERT_TRUE(memo.Unseal(key, kFirstPageOffset + static_cast<uint32_t>(i * kPageSize), page));
-    }
-    std::array<PageImage, kCount> run = stored;
-    std::array<bool, kCount> passed{};
-    memo.UnsealRun(key, kFirstPageOffset, run, passed);
-
-    for (size_t i = 0; i < kCount; ++i) {
-      PageImage alone = stored[i];
-      const bool sound =
-          UnsealPage(key, kFirstPageOffset + static_cast<uint32_t>(i * kPageSize), alone);
-      EXPECT_EQ(passed[i], sound) << "page " << i;
-      EXPECT_EQ(passed[i], i != kDamaged) << "page " << i;
-      EXPECT_EQ(run[i], alone) << "page " << i;
-    }
   }
 }
 
