@@ -13,6 +13,7 @@
 #include "bench/mail/counting_file_system.h"
 #include "bench/mail/host.h"
 #include "bench/mail/ko_store.h"
+#include "bench/mail/unsynced_file_system.h"
 #include "bench/measure.h"
 #include "support/child_process.h"
 
@@ -207,6 +208,20 @@ void MeasureSend() {
   const FileCallCounts writable_calls = CountCalls(writable, kSender, sends);
   PrintRow("The same, files held open for writing between locks", {}, "", "", "",
            CallsFigure(writable_calls, kSends));
+
+  // What the syncs cost, which no crash-safe send can do without: the same sends, with and without.
+  KoStore store;
+  AddUsers(store, 2);
+  const auto client = store.Connect(kSender);
+  const std::vector<double> seconds = Race({[&] { sends(*client); },
+                                            [&] {
+                                              const UnsyncedFileSystem unsynced;
+                                              sends(*client);
+                                            }});
+  const double synced_ms = seconds[0] / kSends * 1000;
+  const double syncs_ms = (seconds[0] - seconds[1]) / kSends * 1000;
+  PrintRow("Time of a send, and of the syncs in it", {Figure(synced_ms, " ms", 2)},
+           Figure(syncs_ms, " ms", 2), "", "");
 }
 
 void MeasureFanOut() {
