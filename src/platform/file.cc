@@ -21,21 +21,28 @@ constexpr uint32_t kLongestLockPauseMs = 16;
 
 thread_local int64_t lock_patience_ms = 0;
 
-PlatformStatus LockMarkers(SystemFile& file, OpenMode mode) {
+// An open that shares the file with all, beside another open of the same file whose mark that the
+// file is open stands for both, marks only that it writes.
+enum class OpenMark : uint8_t { kMark, kMarkedBeside };
+
+PlatformStatus LockMarkers(SystemFile& file, OpenMode mode, OpenMark open_mark) {
   if (mode == kOpenSharedRead || !file.IsWritable()) {
     return file.TryLock(kOpenMarker, 1, LockKind::kShared);
   }
   if (mode.sharing == FileSharing::kNone) return file.TryLock(kOpenMarker, 1, LockKind::kExclusive);
 
-  KO_RETURN_IF_ERROR(file.TryLock(kOpenMarker, 1, LockKind::kShared));
+  if (open_mark == OpenMark::kMark || mode.sharing != FileSharing::kAll) {
+    KO_RETURN_IF_ERROR(file.TryLock(kOpenMarker, 1, LockKind::kShared));
+  }
   const bool sole_writer = mode.sharing == FileSharing::kReaders;
   return file.TryLock(kWriterMarker, 1, sole_writer ? LockKind::kExclusive : LockKind::kShared);
 }
 
 PlatformResult<std::unique_ptr<SystemFile>> OpenInMode(std::string_view path, OpenMode mode,
-                                                       const OpenRequest& request) {
+                                                       const OpenRequest& request,
+                                                       OpenMark open_mark = OpenMark::kMark) {
   KO_ASSIGN_OR_RETURN(auto file, CurrentFileSystem().Open(std::string(path), request));
-  const PlatformStatus marked = LockMarkers(*file, mode);
+  const PlatformStatus marked = LockMarkers(*file, mode, open_mark);
   if (marked == PlatformStatus::kRangeLocked) return PlatformStatus::kSharingViolation;
   KO_RETURN_IF_ERROR(marked);
   return file;
@@ -62,6 +69,19 @@ PlatformResult<File> qFileOpen(std::string_view path, OpenMode mode, Links links
   const OpenRequest request{.writing = WritingNeededBy(mode), .links = links};
   KO_ASSIGN_OR_RETURN(auto file, OpenInMode(path, mode, request));
   return File(std::move(file), mode);
+}
+
+PlatformResult<File> qFileOpenBeside(const File& reader, std::string_view path, OpenMode mode) {
+  const OpenRequest request{.writing = WritingNeededBy(mode)};
+  KO_ASSIGN_OR_RETURN(auto file, OpenInMode(path, mode, request, OpenMark::kMarkedBeside));
+  File opened(std::move(file), mode);
+  // The path may lead to another file by now, which the reader's mark does not cover.
+  if (mode.sharing == FileSharing::kAll && mode.writes() && !reader.IsSameFileAs(opened)) {
+    const PlatformStatus marked = opened.system_file_->TryLock(kOpenMarker, 1, LockKind::kShared);
+    if (marked == PlatformStatus::kRangeLocked) return PlatformStatus::kSharingViolation;
+    KO_RETURN_IF_ERROR(marked);
+  }
+  return opened;
 }
 
 PlatformResult<File> qFileCreate(std::string_view path, OpenMode mode, CreateOptions options) {

@@ -67,6 +67,9 @@ class File {
   PlatformStatus qFileUnlock(uint32_t offset, uint32_t length);
 
  private:
+  friend PlatformResult<File> qFileOpenBeside(const File& reader, std::string_view path,
+                                              OpenMode mode);
+
   std::unique_ptr<SystemFile> system_file_;
   OpenMode mode_;
   uint32_t position_ = 0;
@@ -76,6 +79,11 @@ class File {
 
 // Opens a regular file. Never waits: a conflict with another open answers 769.
 PlatformResult<File> qFileOpen(std::string_view path, OpenMode mode, Links links = Links::kFollow);
+
+// Opens the file that `reader` has open once more, for writing and shared with all as a rule. The
+// reader's mark that the file is open stands for this open too, where both are of one file; so this
+// one must be closed first.
+PlatformResult<File> qFileOpenBeside(const File& reader, std::string_view path, OpenMode mode);
 
 // Opens an empty file. An existing one is emptied only once no other open forbids this one.
 PlatformResult<File> qFileCreate(std::string_view path, OpenMode mode, CreateOptions options = {});

@@ -60,6 +60,15 @@ Result<IoHandle> IoOpenFile(std::string_view path, OpenMode mode, StoreFile* own
   return io;
 }
 
+Result<IoHandle> IoOpenFileBeside(const IoHandle& reader, std::string_view path, OpenMode mode,
+                                  StoreFile* owner) {
+  IoHandle io;
+  KO_ASSIGN_OR_RETURN(io.file, qFileOpenBeside(reader.file, path, mode));
+  io.owner = owner;
+  CountTraffic(io, StatisticId::kOpensAndCloses);
+  return io;
+}
+
 Status IoCloseFile(IoHandle& io) {
   if (!io.file.is_open()) return Status::kOk;
   KO_RETURN_IF_ERROR(io.file.qFileClose());

@@ -26,6 +26,9 @@ struct IoHandle {
 
 Result<IoHandle> IoCreateFile(std::string_view path, OpenMode mode, CreateOptions options = {});
 Result<IoHandle> IoOpenFile(std::string_view path, OpenMode mode, StoreFile* owner = nullptr);
+// As qFileOpenBeside: close it before `reader`.
+Result<IoHandle> IoOpenFileBeside(const IoHandle& reader, std::string_view path, OpenMode mode,
+                                  StoreFile* owner);
 // The file is closed afterwards, whatever the answer. Closing it twice is harmless.
 Status IoCloseFile(IoHandle& io);
 

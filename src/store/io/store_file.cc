@@ -37,14 +37,17 @@ Status StoreFile::Open(uint8_t generation, OpenPurpose purpose) {
     io_ = std::exchange(kept_for_reading_, {});
     return closed;
   }
-  Status closed = IoCloseFile(kept_for_reading_);
+  Status closed = Status::kOk;
   if (may_keep && mode.writes() && !io_.file.mode().writes()) {
+    closed = IoCloseFile(kept_for_reading_);
     kept_for_reading_ = std::exchange(io_, {});
   } else {
-    closed = FirstFailure(closed, IoCloseFile(io_));
+    closed = Close();
   }
   spec_.generation = generation;
-  Result<IoHandle> opened = IoOpenFile(path(), mode, this);
+  Result<IoHandle> opened = kept_for_reading_.file.is_open()
+                                ? IoOpenFileBeside(kept_for_reading_, path(), mode, this)
+                                : IoOpenFile(path(), mode, this);
   if (!opened.ok()) {
     IgnoreFailure(IoCloseFile(kept_for_reading_));  // a failed open leaves the file closed
     return opened.status();
@@ -53,9 +56,10 @@ Status StoreFile::Open(uint8_t generation, OpenPurpose purpose) {
   return closed;
 }
 
+// The open for writing first, whose mark that the file is open the other may hold.
 Status StoreFile::Close() {
-  const Status kept = IoCloseFile(kept_for_reading_);
-  return FirstFailure(IoCloseFile(io_), kept);
+  const Status writing = IoCloseFile(io_);
+  return FirstFailure(writing, IoCloseFile(kept_for_reading_));
 }
 
 }  // namespace ko

@@ -58,6 +58,7 @@ TEST_F(ReadOnlySessionTest, HoldsNoOpenForWritingBetweenLocks) {
 
   ASSERT_OK(LockAndRaiseCounter(file));
   EXPECT_FALSE(sole_writer_may_open());
+  EXPECT_FALSE(qFileOpen(path_, kOpenExclusiveRead).ok());
   ASSERT_OK(ReleaseFileLock(file));
   EXPECT_TRUE(sole_writer_may_open());
   EXPECT_THAT(Counter(Attach(store_.NewHandle(), {kMessageIndexFile})), IsOkAndHolds(1U));
@@ -71,7 +72,10 @@ TEST_F(ReadOnlySessionTest, FollowsAFileReplacedBetweenLocks) {
     GTEST_SKIP() << "this system replaces no file that is open";
   }
 
-  ASSERT_OK(CommitRaisedCounter(file));
+  ASSERT_OK(LockAndRaiseCounter(file));
+  EXPECT_THAT(qFileOpen(path_, kOpenExclusiveRead), FailsWith(PlatformStatus::kSharingViolation))
+      << "the open for writing must mark the new file open itself";
+  ASSERT_OK(ReleaseFileLock(file));
   ASSERT_OK_AND_ASSIGN(const File on_disk, qFileOpen(path_, kOpenSharedRead));
   EXPECT_TRUE(file.io().file.IsSameFileAs(on_disk));
   EXPECT_THAT(Counter(Attach(store_.NewHandle(), {kMessageIndexFile})), IsOkAndHolds(1U));
