@@ -44,6 +44,13 @@ void CountUnlock(const IoHandle& io) {
                      MillisecondsSince(io.locked_at));
 }
 
+// An open counts in the statistics of the store file that it is for.
+IoHandle HandleOfOpened(File file, StoreFile* owner) {
+  IoHandle io{.file = std::move(file), .owner = owner};
+  CountTraffic(io, StatisticId::kOpensAndCloses);
+  return io;
+}
+
 }  // namespace
 
 Result<IoHandle> IoCreateFile(std::string_view path, OpenMode mode, CreateOptions options) {
@@ -53,20 +60,14 @@ Result<IoHandle> IoCreateFile(std::string_view path, OpenMode mode, CreateOption
 }
 
 Result<IoHandle> IoOpenFile(std::string_view path, OpenMode mode, StoreFile* owner) {
-  IoHandle io;
-  KO_ASSIGN_OR_RETURN(io.file, qFileOpen(path, mode));
-  io.owner = owner;
-  CountTraffic(io, StatisticId::kOpensAndCloses);
-  return io;
+  KO_ASSIGN_OR_RETURN(File file, qFileOpen(path, mode));
+  return HandleOfOpened(std::move(file), owner);
 }
 
 Result<IoHandle> IoOpenFileBeside(const IoHandle& reader, std::string_view path, OpenMode mode,
                                   StoreFile* owner) {
-  IoHandle io;
-  KO_ASSIGN_OR_RETURN(io.file, qFileOpenBeside(reader.file, path, mode));
-  io.owner = owner;
-  CountTraffic(io, StatisticId::kOpensAndCloses);
-  return io;
+  KO_ASSIGN_OR_RETURN(File file, qFileOpenBeside(reader.file, path, mode));
+  return HandleOfOpened(std::move(file), owner);
 }
 
 Status IoCloseFile(IoHandle& io) {
