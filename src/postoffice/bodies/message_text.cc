@@ -52,8 +52,13 @@ Result<StoreFile*> FindTextFile(PostOffice& post_office, const MessageTextCursor
   return FindOpenStoreFile(post_office.store(), cursor.text_file);
 }
 
-// The data with the range's head before it if it starts the text, and zeros to the end of the last
-// page if it ends the text. Written as one, no page is written twice.
+// Data that starts the text goes after the range's head, and data that ends it before zeros to the
+// end of the last page.
+bool NeedsFrame(const MessageTextCursor& cursor, uint32_t offset, size_t size) {
+  return offset == 0 || offset + size == cursor.text_length;
+}
+
+// The data in its frame. Written as one, no page is written twice.
 Result<Bytes> FramedText(const MessageTextCursor& cursor, uint32_t offset, ByteView data) {
   Bytes framed;
   ByteWriter writer(framed);
@@ -118,9 +123,13 @@ Result<size_t> WriteMessageText(PostOffice& post_office, MessageNumber number,
   data = data.first(std::min<size_t>(data.size(), cursor.text_length - offset));
   if (!FitsWithin(offset, data.size(), capacity)) return Status::kBeyondText;
 
-  KO_ASSIGN_OR_RETURN(const Bytes framed, FramedText(cursor, offset, data));
   const uint32_t start = cursor.range_offset + (offset == 0 ? 0 : kTextHeadSize + offset);
-  KO_RETURN_IF_ERROR(WriteTextStream(*file, number, start, framed));
+  if (NeedsFrame(cursor, offset, data.size())) {
+    KO_ASSIGN_OR_RETURN(const Bytes framed, FramedText(cursor, offset, data));
+    KO_RETURN_IF_ERROR(WriteTextStream(*file, number, start, framed));
+  } else {
+    KO_RETURN_IF_ERROR(WriteTextStream(*file, number, start, data));
+  }
   return data.size();
 }
 
