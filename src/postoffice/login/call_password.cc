@@ -66,6 +66,9 @@ Status LinkCallerCopy(const RecordCursor& administrator, const RecordCursor& cal
 
 Status StoreCallPassword(PostOffice& post_office, StoreFileId mailbox, const PasswordBlock& block) {
   PostOfficeHandle& store = post_office.store();
+  // Others may have changed the directory since this handle last read it.
+  KO_ASSIGN_OR_RETURN(const auto directory,
+                      StoreFileReference::OpenUpToDate(store, kDirectoryFile));
   KO_ASSIGN_OR_RETURN(const RecordId owner,
                       GetRecordValue(store, {mailbox, kFileRecord}, FieldTag::kHolder));
   KO_ASSIGN_OR_RETURN(const auto caller, OpenRecord(store, {kDirectoryFile, owner}));
