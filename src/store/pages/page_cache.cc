@@ -80,9 +80,9 @@ Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, ui
 // The pages near one that is read are often read next in the same walk: the nodes of a tree, the
 // pieces of a record, the pages after the header. So the read takes in a few before it and more
 // after it, below the end that the file's last header named, and each goes into the cache as if it
-// had been read alone at that moment. A page that nobody has asked for takes a free entry, or one
-// of an unchanged page of another file; never a page that this handle has, in any state. Most are
-// never asked for, so each stays as stored until it is.
+// had been read alone, at its place in the read. A page that nobody has asked for takes a free
+// entry, or one of an unchanged page of another file; never a page that this handle has, in any
+// state. Most are never asked for, so each stays as stored until it is.
 Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust) {
   const PageRange run = RunAround(file, number, trust);
   if (run.count <= 1) {
@@ -93,17 +93,26 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
 
   std::array<PageImage, kMaxPageRun> images;
   const size_t needed = number - run.first;
-  KO_ASSIGN_OR_RETURN(const WholePages whole,
+  KO_ASSIGN_OR_RETURN(WholePages whole,
                       ReadPageRun(file, run.first, std::span(images).first(run.count), needed));
   entry.image = images[needed];
   InstallRead(entry, file, number);
-  for (size_t i = 0; i < run.count; ++i) {
+  // One read brings its pages in from the first to the last, while another process may be writing
+  // some of them: those nearer the start count as read earlier.
+  const uint64_t run_start = read_clock_;
+  read_clock_ += run.count;
+  entry.read_at = run_start + needed + 1;
+  whole[needed] = false;  // installed already
+  std::array<CacheEntry*, kMaxPageRun> spares{};
+  const size_t spare_count = SpareEntries(file, std::span(spares).first(whole.count()));
+  size_t used = 0;
+  for (size_t i = 0; i < run.count && used < spare_count; ++i) {
+    if (!whole[i]) continue;  // the run holds only pages that this handle has nowhere else
     const uint32_t neighbour = run.first + static_cast<uint32_t>(i);
-    if (i == needed || !whole[i] || !MayReadAhead(file, neighbour)) continue;
-    CacheEntry* const spare = SpareEntry(file);
-    if (spare == nullptr) break;
+    CacheEntry* const spare = spares[used++];
     spare->image = images[i];
     Install(*spare, file, neighbour);
+    spare->read_at = run_start + i + 1;
     spare->sealed = true;
     spare->last_use = 0;  // the first to go until it is asked for, before any changed page
     // The commit takes the old end page as it was read under the lock; so that one is ready.
@@ -130,7 +139,7 @@ void PageCache::InstallRead(CacheEntry& entry, StoreFile& file, uint32_t number)
 }
 
 PageRange PageCache::RunAround(const StoreFile& file, uint32_t number, KeyTrust trust) {
-  constexpr uint32_t kMostBefore = 3;
+  constexpr uint32_t kMostBefore = 8;
   const std::optional<uint8_t> known = file.pages().ends_generation;
   if (trust != KeyTrust::kKnown || file.id().is_message_text() || known != file.generation()) {
     return {number, 1};
@@ -157,13 +166,28 @@ bool PageCache::MayReadAhead(const StoreFile& file, uint32_t number) {
   return LookupPage(file, number) == nullptr && !swap_file_.Find(file, number).has_value();
 }
 
-// A free entry, or else the oldest that holds an unchanged, unpinned page of another file.
-CacheEntry* PageCache::SpareEntry(const StoreFile& reader) {
-  CacheEntry* const spare = OldestEntry(entries_, [&reader](const CacheEntry& e) {
-    return e.pins == 0 && !e.dirty && e.file != &reader;
-  });
-  if (spare != nullptr) Disown(*spare);
-  return spare;
+// Free entries first, then the oldest that hold unchanged, unpinned pages of other files: as many
+// as `spares` has room for, or as there are. Each is emptied for the reader's pages.
+size_t PageCache::SpareEntries(const StoreFile& reader, std::span<CacheEntry*> spares) {
+  std::array<CacheEntry*, kMaxCapacity> candidates{};
+  size_t found = 0;
+  for (CacheEntry& entry : entries_) {
+    if (entry.is_free() || (entry.pins == 0 && !entry.dirty && entry.file != &reader)) {
+      candidates[found++] = &entry;
+    }
+  }
+  const size_t count = std::min(spares.size(), found);
+  const auto older = [](const CacheEntry* a, const CacheEntry* b) {
+    return a->is_free() != b->is_free() ? a->is_free() : a->last_use < b->last_use;
+  };
+  const auto first = candidates.begin();
+  std::partial_sort(first, first + static_cast<std::ptrdiff_t>(count),
+                    first + static_cast<std::ptrdiff_t>(found), older);
+  for (size_t i = 0; i < count; ++i) {
+    spares[i] = candidates[i];
+    Disown(*spares[i]);
+  }
+  return count;
 }
 
 Result<PagePin> PageCache::NewPage(StoreFile& file, uint32_t number, PageKind kind,

@@ -66,7 +66,7 @@ class PageCache {
   bool MayReadAhead(const StoreFile& file, uint32_t number);
   // Answers whether the page passed its check.
   bool UnsealReadAhead(CacheEntry& entry);
-  CacheEntry* SpareEntry(const StoreFile& reader);
+  size_t SpareEntries(const StoreFile& reader, std::span<CacheEntry*> spares);
 
   CacheEntry* LookupPage(const StoreFile& file, uint32_t number);
   void Install(CacheEntry& entry, StoreFile& file, uint32_t number);

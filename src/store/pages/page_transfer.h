@@ -30,8 +30,10 @@ bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView
 Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
                 KeyTrust trust = KeyTrust::kKnown);
 
-// The most pages that one read of a run brings in, and which of them came in whole.
-inline constexpr size_t kMaxPageRun = 8;
+// The most pages that one read of a run brings in, and which of them came in whole. A file server
+// answers a read of 16 KiB in about the time of one of a page, and every lock throws a file's pages
+// away, so one read takes in most of what the next reads of a small file will want.
+inline constexpr size_t kMaxPageRun = 32;
 using WholePages = std::bitset<kMaxPageRun>;
 
 // Reads the run of pages from `first_number` on in one transfer, for the one at `needed` of them.
