@@ -181,8 +181,8 @@ size_t PageCache::SpareEntries(const StoreFile& reader, std::span<CacheEntry*> s
     return a->is_free() != b->is_free() ? a->is_free() : a->last_use < b->last_use;
   };
   const auto first = candidates.begin();
-  std::partial_sort(first, first + static_cast<std::ptrdiff_t>(count),
-                    first + static_cast<std::ptrdiff_t>(found), older);
+  std::nth_element(first, first + static_cast<std::ptrdiff_t>(count),
+                   first + static_cast<std::ptrdiff_t>(found), older);
   for (size_t i = 0; i < count; ++i) {
     spares[i] = candidates[i];
     Disown(*spares[i]);
