@@ -11,7 +11,8 @@
 namespace ko {
 namespace {
 
-// Every open locks the first marker, and every open but a plain shared reader's the second too.
+// Every open locks the first marker, and every open but a plain shared reader's the second too;
+// when both locks are shared, one lock takes both.
 constexpr uint64_t kOpenMarker = kOpenMarkersOffset;
 constexpr uint64_t kWriterMarker = kOpenMarkersOffset + 1;
 
@@ -31,10 +32,11 @@ PlatformStatus LockMarkers(SystemFile& file, OpenMode mode, OpenMark open_mark) 
   }
   if (mode.sharing == FileSharing::kNone) return file.TryLock(kOpenMarker, 1, LockKind::kExclusive);
 
-  if (open_mark == OpenMark::kMark || mode.sharing != FileSharing::kAll) {
-    KO_RETURN_IF_ERROR(file.TryLock(kOpenMarker, 1, LockKind::kShared));
-  }
+  const bool marks_open = open_mark == OpenMark::kMark || mode.sharing != FileSharing::kAll;
   const bool sole_writer = mode.sharing == FileSharing::kReaders;
+  static_assert(kWriterMarker == kOpenMarker + 1, "the markers adjoin");
+  if (marks_open && !sole_writer) return file.TryLock(kOpenMarker, 2, LockKind::kShared);
+  if (marks_open) KO_RETURN_IF_ERROR(file.TryLock(kOpenMarker, 1, LockKind::kShared));
   return file.TryLock(kWriterMarker, 1, sole_writer ? LockKind::kExclusive : LockKind::kShared);
 }
 
