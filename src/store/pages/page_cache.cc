@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <tuple>
 
 #include "store/io/store_file.h"
 #include "store/pages/file_pages.h"
@@ -177,8 +178,10 @@ size_t PageCache::SpareEntries(const StoreFile& reader, std::span<CacheEntry*> s
     }
   }
   const size_t count = std::min(spares.size(), found);
+  // Pages read ahead and never asked for were all last used at 0; of those the first read go first.
   const auto older = [](const CacheEntry* a, const CacheEntry* b) {
-    return a->is_free() != b->is_free() ? a->is_free() : a->last_use < b->last_use;
+    return std::tuple(!a->is_free(), a->last_use, a->read_at) <
+           std::tuple(!b->is_free(), b->last_use, b->read_at);
   };
   const auto first = candidates.begin();
   std::nth_element(first, first + static_cast<std::ptrdiff_t>(count),
