@@ -31,8 +31,9 @@ Result<NodeCopy> IndexTree::CopyNode(uint32_t page, uint64_t read_since) const {
   return NodeCopy{std::move(node), pin.read_at()};
 }
 
-Status IndexTree::WriteNode(uint32_t page, const IndexNode& node) {
-  KO_ASSIGN_OR_RETURN(PagePin pin, GetTypedPage(*file_, page, page_class()));
+Status IndexTree::WriteNode(uint32_t page, const IndexNode& node, size_t height) {
+  KO_ASSIGN_OR_RETURN(PagePin pin,
+                      GetTypedPage(*file_, page, page_class(), static_cast<uint8_t>(height)));
   return StoreNode(pin, node);
 }
 

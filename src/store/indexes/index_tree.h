@@ -53,7 +53,8 @@ class IndexTree {
   // A copy that the cache read before `read_since`, a read_at of the cache, is read again: see
   // PageCache::GetPageReadSince.
   Result<NodeCopy> CopyNode(uint32_t page, uint64_t read_since = 0) const;
-  Status WriteNode(uint32_t page, const IndexNode& node);
+  // `height` counts the levels below the node: 0 for a leaf.
+  Status WriteNode(uint32_t page, const IndexNode& node, size_t height);
   // Writes the node to a new page, and answers its number.
   Result<uint32_t> AppendNode(const IndexNode& node);
 

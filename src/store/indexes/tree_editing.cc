@@ -42,7 +42,7 @@ class PathEditor {
     while (true) {
       TreePath::Level& level = levels_.back();
       level.node.InsertSlot(level.slot, slot);
-      if (level.node.fits_in_page()) return tree_.WriteNode(level.page, level.node);
+      if (level.node.fits_in_page()) return tree_.WriteNode(level.page, level.node, height());
       if (levels_.size() == 1) return SplitRoot();
       KO_ASSIGN_OR_RETURN(slot, SplitBelowRoot());
     }
@@ -53,7 +53,7 @@ class PathEditor {
     for (; !levels_.empty(); levels_.pop_back()) {
       TreePath::Level& level = levels_.back();
       level.node.RemoveSlot(level.slot);
-      KO_RETURN_IF_ERROR(tree_.WriteNode(level.page, level.node));
+      KO_RETURN_IF_ERROR(tree_.WriteNode(level.page, level.node, height()));
       if (!level.node.empty()) return Status::kOk;
       KO_RETURN_IF_ERROR(CountAbandonedPage());
     }
@@ -79,7 +79,7 @@ class PathEditor {
 
     uint32_t left_page = level.page;
     if (left_half == LeftHalf::kInPlace) {
-      KO_RETURN_IF_ERROR(tree_.WriteNode(left_page, level.node));
+      KO_RETURN_IF_ERROR(tree_.WriteNode(left_page, level.node, height()));
     } else {
       KO_ASSIGN_OR_RETURN(left_page, tree_.AppendNode(level.node));
     }
@@ -94,7 +94,7 @@ class PathEditor {
     IndexNode root(PageKind::kInnerNode, tree_.definition().key_length);
     root.InsertSlot(0, halves.left);
     root.InsertSlot(1, halves.right);
-    return tree_.WriteNode(levels_.back().page, root);
+    return tree_.WriteNode(levels_.back().page, root, depth_);
   }
 
   // Leaves the path in the parent, whose copy now leads to one half, and answers the slot that is
@@ -116,6 +116,9 @@ class PathEditor {
     parent.node.InsertSlot(parent.slot++, halves.left);
     return std::move(halves.right);
   }
+
+  // Of the last node of the path. Leaves are all as deep, and a split of the root raises it.
+  size_t height() const { return depth_ - levels_.size(); }
 
   Status CountAbandonedPage() {
     return AddToHeaderCounter(tree_.file(), FieldTag::kDeletedBytes, kPageSize).status();

@@ -1,5 +1,6 @@
 #include "store/indexes/tree_path.h"
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -45,13 +46,15 @@ Result<bool> TreePath::Seek(const IndexPlace& place) {
   }
 }
 
+// A step back meets the sentinel only in an old copy of the node that held it until it split, which
+// a newer parent leads to from the page that holds it now. It is no entry, and the step goes on.
 Status TreePath::StepSlot(Direction direction) {
   do {
     KO_RETURN_IF_ERROR(ClimbToSibling(direction));
     while (!levels_.back().node.is_leaf() && !levels_.back().node.empty()) {
       KO_RETURN_IF_ERROR(direction == Direction::kForward ? EnterChild() : EnterChildFromRight());
     }
-  } while (levels_.back().node.empty());
+  } while (levels_.back().node.empty() || (direction == Direction::kBackward && is_at_sentinel()));
   return Status::kOk;
 }
 
@@ -139,36 +142,49 @@ Status TreePath::ReturnToParent(const Level& child) {
 // A split in place leaves the lower keys where they were and moves the others to a new page, to the
 // right. A walk forward meets that page when it leaves the child; one backward must know of it
 // before it enters the child. So a child that is newer than its parent's copy has the parent read
-// again, and is chosen again, as the last one before where the walk comes from: the next child, or
-// the parent's end. A parent that has lost the child it ended with may have lost its end to a
-// sibling of its own, which only its own parent knows.
+// again, and is chosen again (ChooseAgainFromRight).
 Status TreePath::EnterChildFromRight() {
   const size_t parent_level = levels_.size() - 1;
   for (int choice = 0; choice < kMaxChildChoices; ++choice) {
-    const Level& chosen_in = levels_[parent_level];
-    const std::optional<uint32_t> came_from =
-        chosen_in.slot + 1 < chosen_in.node.size()
-            ? std::optional(chosen_in.node.child(chosen_in.slot + 1))
-            : std::nullopt;
     KO_RETURN_IF_ERROR(EnterChild());
-    Level& parent = levels_[parent_level];
     Level& child = levels_.back();
     if (!child.node.empty()) child.slot = child.node.size() - 1;
-    if (child.read_at < parent.read_at) return Status::kOk;
-
-    KO_RETURN_IF_ERROR(ReadAgain(parent, child.read_at));
-    std::optional<size_t> boundary = parent.node.size();
-    if (came_from) {
-      boundary = SlotOfChild(parent.node, *came_from);
-    } else if (!SlotOfChild(parent.node, child.page)) {
-      boundary.reset();
-    }
-    if (!boundary || *boundary == 0) return Status::kIndexChanged;
-    parent.slot = *boundary - 1;
-    if (parent.node.child(parent.slot) == child.page) return Status::kOk;
-    levels_.pop_back();
+    if (child.read_at < levels_[parent_level].read_at) return Status::kOk;
+    KO_ASSIGN_OR_RETURN(const bool is_same, ChooseAgainFromRight(parent_level, child.read_at));
+    // A choice made again higher up is entered as the walk goes on down.
+    if (is_same || levels_.size() <= parent_level) return Status::kOk;
   }
   return Status::kIndexChanged;
+}
+
+// The last child before where the walk comes from: the next child, or the node's end. A node read
+// again that the walk entered at its end is newer than its parent's copy in turn, and may have lost
+// its end to a sibling of its own, which only that parent knows: so the parent chooses again as
+// well, and so on up to where the walk turned down.
+Result<bool> TreePath::ChooseAgainFromRight(size_t level, uint64_t read_since) {
+  Level& node = levels_[level];
+  const uint32_t chosen = node.node.child(node.slot);
+  const std::optional<uint32_t> came_from = node.slot + 1 < node.node.size()
+                                                ? std::optional(node.node.child(node.slot + 1))
+                                                : std::nullopt;
+  KO_RETURN_IF_ERROR(ReadAgain(node, read_since));
+  std::optional<size_t> boundary = node.node.size();
+  if (came_from) {
+    boundary = SlotOfChild(node.node, *came_from);
+  } else if (!SlotOfChild(node.node, chosen)) {
+    boundary.reset();
+  }
+  if (!boundary || *boundary == 0) return Status::kIndexChanged;
+  node.slot = *boundary - 1;
+  const bool is_same = node.node.child(node.slot) == chosen;
+  if (!came_from && level > 0 && levels_[level - 1].read_at < node.read_at) {
+    KO_ASSIGN_OR_RETURN(const bool is_same_above, ChooseAgainFromRight(level - 1, node.read_at));
+    if (!is_same_above) return false;
+  }
+  if (!is_same) {
+    levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(level) + 1, levels_.end());
+  }
+  return is_same;
 }
 
 Status TreePath::ReadAgain(Level& level, uint64_t read_since) {

@@ -5,8 +5,9 @@
 // two new ones. One that does not splits a node in its own page, and moves the node's upper keys to
 // a new page on its right, which only the parent's newer copy knows. So wherever the path goes from
 // one node to the next through their parent, it takes a parent that the file held no earlier than
-// the node it comes from or goes to. A parent that no longer leads to the node answers 33496, and
-// the search is then made again on a refreshed file (search_retries.h).
+// the node it comes from or goes to; the commit writes the nodes nearer the root first, so that
+// parent knows of every split that the node shows. A parent that no longer leads to the node
+// answers 33496, and the search is then made again on a refreshed file (search_retries.h).
 #pragma once
 
 #include <cstddef>
@@ -77,6 +78,9 @@ class TreePath {
   Status ClimbToSibling(Direction direction);
   Status ReturnToParent(const Level& child);
   Status EnterChildFromRight();
+  // Reads the node at `level` again, no earlier than `read_since`, and answers whether it still
+  // chooses the child that the path goes on to. Where one does not, the path ends there.
+  Result<bool> ChooseAgainFromRight(size_t level, uint64_t read_since);
   // The level's node as the file held it no earlier than `read_since`, a read_at of the cache.
   Status ReadAgain(Level& level, uint64_t read_since);
   Status EnterNode(uint32_t page);

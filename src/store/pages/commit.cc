@@ -22,13 +22,17 @@ namespace {
 struct CommitPlan {
   std::vector<uint32_t> appended;  // ascending
   bool header = false;
-  std::vector<uint32_t> rewritten;  // records, and then the nodes that lead to them
+  std::vector<uint32_t> rewritten;  // records, and then the nodes that lead to them, top down
   ReadBackPages read_back;          // some of the rewritten ones, which the cache no longer has
 };
 
+// A node that splits in its own page keeps its lower keys and hands the others to a new page, which
+// only its parent's new copy leads to; and that parent may in turn hand the node to a new page of
+// its own. So whoever reads a node as this commit leaves it must find the nodes above it so as
+// well: those nearer the root go first, whatever order the changes came in.
 CommitPlan PlanCommit(std::vector<ChangedPage> changed, uint32_t old_page_count) {
   std::stable_sort(changed.begin(), changed.end(), [](const ChangedPage& a, const ChangedPage& b) {
-    return a.page_class < b.page_class;
+    return a.page_class != b.page_class ? a.page_class < b.page_class : a.height > b.height;
   });
   CommitPlan plan;
   for (const ChangedPage& page : changed) {

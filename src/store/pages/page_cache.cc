@@ -229,7 +229,7 @@ std::vector<ChangedPage> PageCache::ChangedPages(const StoreFile& file) const {
   std::vector<ChangedPage> pages;
   pages.reserve(cached.size());
   for (const CacheEntry* entry : cached) {
-    pages.push_back({entry->file, entry->number, entry->page_class});
+    pages.push_back({entry->file, entry->number, entry->page_class, entry->height});
   }
   for (const ChangedPage& parked : swap_file_.ParkedPages()) {
     if (parked.file == &file) pages.push_back(parked);
@@ -294,6 +294,7 @@ void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
   entry.number = number;
   entry.sealed = false;
   entry.page_class = ClassOfImage(entry.image);
+  entry.height = 0;
   entry.last_use = ++use_clock_;
   entry.read_at = ++read_clock_;
   const size_t bucket = BucketOf(&file, number);
@@ -317,6 +318,7 @@ void PageCache::Disown(CacheEntry& entry) {
 void PageCache::InstallParked(CacheEntry& entry, const ChangedPage& page) {
   Install(entry, *page.file, page.number);
   entry.page_class = page.page_class;
+  entry.height = page.height;
   entry.dirty = true;
   entry.parked = true;
 }
@@ -354,7 +356,7 @@ Status PageCache::ParkDirtyPages(size_t most) {
   unsaved.resize(std::min(unsaved.size(), most));
 
   for (CacheEntry* entry : unsaved) {
-    const ChangedPage page{entry->file, entry->number, entry->page_class};
+    const ChangedPage page{entry->file, entry->number, entry->page_class, entry->height};
     KO_RETURN_IF_ERROR(swap_file_.WriteToSwap(page, entry->image));
     entry->parked = true;
   }
@@ -383,9 +385,10 @@ Result<PagePin> GetPage(StoreFile& file, uint32_t number) {
   return file.post_office().page_cache().GetPage(file, number);
 }
 
-Result<PagePin> GetTypedPage(StoreFile& file, uint32_t number, PageClass page_class) {
+Result<PagePin> GetTypedPage(StoreFile& file, uint32_t number, PageClass page_class,
+                             uint8_t height) {
   KO_ASSIGN_OR_RETURN(PagePin page, GetPage(file, number));
-  page.set_class(page_class);
+  page.set_class(page_class, height);
   return page;
 }
 

@@ -95,7 +95,8 @@ class PageCache {
 
 // The page of an open file, from the cache of its handle. No end of the file is tested.
 Result<PagePin> GetPage(StoreFile& file, uint32_t number);
-Result<PagePin> GetTypedPage(StoreFile& file, uint32_t number, PageClass page_class);
+Result<PagePin> GetTypedPage(StoreFile& file, uint32_t number, PageClass page_class,
+                             uint8_t height = 0);
 
 // Forgets every page of the file, with any changes. Its header must then be loaded again.
 void DropFilePages(StoreFile& file);

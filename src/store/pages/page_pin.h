@@ -27,6 +27,7 @@ struct CacheEntry {
   uint64_t last_use = 0;
   uint64_t read_at = 0;  // when the image came in, by the cache's own count
   PageClass page_class = PageClass::kOtherIndex;
+  uint8_t height = 0;   // of an index node, over the leaves; the commit writes higher ones first
   bool dirty = false;   // differs from the file
   bool parked = false;  // dirty, and the swap file has the same bytes
   bool sealed = false;  // read ahead, and still as stored: unsealed when it is first wanted
@@ -62,7 +63,10 @@ class PagePin {
   uint32_t owner() const { return LoadU32(entry_->image, kPageOwnerOffset); }
   uint64_t read_at() const { return entry_->read_at; }
   ByteView body() const { return ByteView(entry_->image).last(kPageBodySize); }
-  void set_class(PageClass page_class) { entry_->page_class = page_class; }
+  void set_class(PageClass page_class, uint8_t height = 0) {
+    entry_->page_class = page_class;
+    entry_->height = height;
+  }
 
   // The one way to change a page: it gives the body to write into, until the next commit or the end
   // of this pin. Without the file's lock it answers 33330 and poisons the handle; in a voided

@@ -23,6 +23,7 @@ struct ChangedPage {
   StoreFile* file = nullptr;
   uint32_t number = 0;
   PageClass page_class = PageClass::kOtherIndex;
+  uint8_t height = 0;
 };
 
 class SwapFile {

@@ -10,6 +10,7 @@
 
 #include "store/indexes/index_fixture.h"
 #include "support/child_process.h"
+#include "support/faulty_file_system.h"
 
 namespace ko::test {
 namespace {
@@ -171,6 +172,31 @@ TEST_P(UnlockedReaderTest, StepBackMeetsTheKeysThatASplitMovedOut) {
   RequireStep(change.Commit());
   ASSERT_OK_AND_ASSIGN(const RecordReference before, cursor.PrevKey());
   EXPECT_EQ(RequireStep(GetRecordValue(reader, before, kPlaceTag)), left_end);
+}
+
+// Between two writes of a commit the file holds new copies of some nodes and old ones of others.
+// The bursts split nodes on every level, in their own pages, and empty them again.
+TEST_P(UnlockedReaderTest, MissesNothingBetweenTheWritesOfACommit) {
+  FaultyFileSystem file_system;
+  PostOfficeHandle& writer = OpenWriter();
+  PostOfficeHandle& reader = store_.OpenHandle();
+  int writes = 0;
+  file_system.BeforeEachCall([&](const FileCall& call) {
+    if (call.operation != FileOperation::kWrite || call.name.find("qvpods") != 0) return;
+    ++writes;
+    for (const bool forward : {true, false}) {
+      Walk(reader, forward, [&](uint32_t place) { LookUp(reader, place / kSpacing); });
+    }
+  });
+
+  Churner churner(writer);
+  for (uint32_t place = 0; place < kStayingCount * kSpacing; place += 3 * kSpacing) {
+    churner.CommitBurstNear(place);
+  }
+  file_system.BeforeEachCall(nullptr);
+
+  EXPECT_GT(writes, 2);
+  ExpectNothingMissed();
 }
 
 TEST_P(UnlockedReaderTest, MissesNothingWhileAnotherProcessCommits) {
