@@ -13,6 +13,7 @@
 #include "messages/recipients/entry_writer.h"
 #include "messages/recipients/recipient_entry_list.h"
 #include "messages/recipients/recipient_list.h"
+#include "store/records/containers.h"
 
 namespace ko {
 namespace {
@@ -251,6 +252,8 @@ ApiError RecipientCopier::CopyComment(FieldId last_before) {
 ApiError CopyRecipient(RecipientEntryList& source, RecipientEntryList& target, uint32_t kind) {
   Session& session = target.GetSession();
   KO_ASSIGN_OR_RETURN(RecordBuffer* const record, target.header().Record());
+  // The names are looked up as the directory is now, with what other sessions have changed.
+  KO_RETURN_IF_ERROR(RefreshStoreFile(session.GetPostOfficeHandle(), kDirectoryFile));
   KO_ASSIGN_OR_RETURN(List* const directory, session.DirectoryHandle());
   KO_ASSIGN_OR_RETURN(std::string own_name, HomePostOfficeName(session));
   return RecipientCopier(target, *record, *directory, std::move(own_name)).Copy(source, kind);
