@@ -1,6 +1,7 @@
 #include "store/io/open_store_files.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "store/io/file_lock.h"
@@ -16,8 +17,8 @@ namespace {
 
 enum class KeyCopy : uint8_t { kOrdinary, kAdministrative };
 
-Status LoadFileKey(StoreFile& file, KeyCopy copy) {
-  KO_ASSIGN_OR_RETURN(const KeyPage page, ReadKeyPage(file));
+Status LoadFileKey(StoreFile& file, KeyCopy copy, std::optional<PageImage>& stored_header) {
+  KO_ASSIGN_OR_RETURN(const KeyPage page, ReadKeyPageAndHeader(file, stored_header));
   if (copy == KeyCopy::kAdministrative) {
     file.SetCipher(MakeCipherState(page.administrative_key()));
     return Status::kOk;
@@ -35,8 +36,9 @@ Status LoadFileKey(StoreFile& file, KeyCopy copy) {
 Status OpenCurrentGeneration(StoreFile& file, KeyCopy copy) {
   GenerationSearch search(file);
   while (search.OpenNext()) {
-    KO_RETURN_IF_ERROR(LoadFileKey(file, copy));
-    KO_RETURN_IF_ERROR(LoadHeader(file));
+    std::optional<PageImage> stored_header;
+    KO_RETURN_IF_ERROR(LoadFileKey(file, copy, stored_header));
+    KO_RETURN_IF_ERROR(LoadHeader(file, KeyTrust::kKnown, stored_header));
     if (!IsSuperseded(file)) return Status::kOk;
     DropFilePages(file);
     KO_RETURN_IF_ERROR(file.Close());

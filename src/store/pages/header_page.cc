@@ -88,11 +88,12 @@ Status CreateHeaderPage(IoHandle& file, const CipherState& cipher) {
   return IoWrite(file, page, kFirstPageOffset);
 }
 
-Status LoadHeader(StoreFile& file, KeyTrust trust) {
+Status LoadHeader(StoreFile& file, KeyTrust trust, const std::optional<PageImage>& stored) {
   FilePages& pages = file.pages();
   PageCache& cache = file.post_office().page_cache();
   pages.header.UnpinPage();
   cache.DropPage(file, kHeaderPageNumber);
+  if (stored) cache.OfferStoredPage(file, kHeaderPageNumber, *stored);
   KO_ASSIGN_OR_RETURN(PagePin header, cache.GetPage(file, kHeaderPageNumber, trust));
 
   const ByteView body = header.body();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/bytes.h"
 #include "store/field_tag.h"
@@ -23,8 +24,11 @@ inline constexpr uint32_t kHeaderSuperseded = 0x200;
 Status CreateHeaderPage(IoHandle& file, const CipherState& cipher);
 
 // Reads page 0 anew with the file's key and fills `file.pages()` from it; it is meant to follow
-// DropFilePages. A malformed header record answers 33312, a missing field 33380.
-Status LoadHeader(StoreFile& file, KeyTrust trust = KeyTrust::kKnown);
+// DropFilePages. A malformed header record answers 33312, a missing field 33380. A copy of page 0
+// as stored, which a transfer brought in just now, is taken instead of reading it again, unless it
+// fails its check.
+Status LoadHeader(StoreFile& file, KeyTrust trust = KeyTrust::kKnown,
+                  const std::optional<PageImage>& stored = std::nullopt);
 
 // The header record as this handle sees it now, its own changes included. A change needs the lock
 // and seals the record again.

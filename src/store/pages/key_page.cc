@@ -107,6 +107,15 @@ Result<KeyPage> ReadKeyPage(StoreFile& file) {
   return KeyPage(image);
 }
 
+Result<KeyPage> ReadKeyPageAndHeader(StoreFile& file, std::optional<PageImage>& stored_header) {
+  static_assert(kKeyPageOffset + kPageSize == FileOffsetOfPage(kHeaderPageNumber),
+                "the header page follows the key page");
+  KO_ASSIGN_OR_RETURN(const CipherState cipher, KeyPageCipherOf(file));
+  PageImage image;
+  KO_RETURN_IF_ERROR(ReadPageAndNext(file, cipher, kKeyPageOffset, image, stored_header));
+  return KeyPage(image);
+}
+
 Status WriteKeyPage(StoreFile& file, const KeyPage& page) {
   KO_ASSIGN_OR_RETURN(const CipherState cipher, KeyPageCipherOf(file));
   return WritePage(file, cipher, kKeyPageOffset, page.image());

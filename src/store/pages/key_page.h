@@ -57,6 +57,8 @@ CipherState MailboxKeyPageCipher(const CipherState& post_office_key);
 // These bypass the page cache, so a write is not undone by abandoning a lock. A user's mailbox
 // answers 33404 while the handle has no post-office key.
 Result<KeyPage> ReadKeyPage(StoreFile& file);
+// The same, and in the same transfer the header page after it, as stored, when the file has it.
+Result<KeyPage> ReadKeyPageAndHeader(StoreFile& file, std::optional<PageImage>& stored_header);
 Status WriteKeyPage(StoreFile& file, const KeyPage& page);
 Result<KeyPagePreamble> GetKeyPagePreamble(StoreFile& file);
 Status SetKeyPagePreamble(StoreFile& file, const KeyPagePreamble& preamble);

@@ -111,15 +111,27 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
     if (!whole[i]) continue;  // the run holds only pages that this handle has nowhere else
     const uint32_t neighbour = run.first + static_cast<uint32_t>(i);
     CacheEntry* const spare = spares[used++];
-    spare->image = images[i];
-    Install(*spare, file, neighbour);
+    InstallSealed(*spare, file, neighbour, images[i]);
     spare->read_at = run_start + i + 1;
-    spare->sealed = true;
-    spare->last_use = 0;  // the first to go until it is asked for, before any changed page
     // The commit takes the old end page as it was read under the lock; so that one is ready.
     if (IsOldEndPage(file, neighbour) && !UnsealReadAhead(*spare)) Disown(*spare);
   }
   return Status::kOk;
+}
+
+void PageCache::OfferStoredPage(StoreFile& file, uint32_t number, const PageImage& stored) {
+  std::array<CacheEntry*, 1> spare{};
+  if (MayReadAhead(file, number) && SpareEntries(file, spare) == 1) {
+    InstallSealed(*spare[0], file, number, stored);
+  }
+}
+
+void PageCache::InstallSealed(CacheEntry& entry, StoreFile& file, uint32_t number,
+                              const PageImage& stored) {
+  entry.image = stored;
+  Install(entry, file, number);
+  entry.sealed = true;
+  entry.last_use = 0;  // the first to go until it is asked for, before any changed page
 }
 
 bool PageCache::UnsealReadAhead(CacheEntry& entry) {

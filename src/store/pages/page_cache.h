@@ -38,6 +38,8 @@ class PageCache {
   // The same, but a clean copy that was read before `time`, a read_at of this cache, is read again.
   // Only another process can have changed the page since, so under the lock the copy stands.
   Result<PagePin> GetPageReadSince(StoreFile& file, uint32_t number, uint64_t time);
+  // A page that another transfer brought in just now, as stored, goes in as if read ahead.
+  void OfferStoredPage(StoreFile& file, uint32_t number, const PageImage& stored);
   // A changed page with an empty body, for a place that the file does not have yet.
   Result<PagePin> NewPage(StoreFile& file, uint32_t number, PageKind kind, uint32_t owner);
 
@@ -66,6 +68,7 @@ class PageCache {
   bool MayReadAhead(const StoreFile& file, uint32_t number);
   // Answers whether the page passed its check.
   bool UnsealReadAhead(CacheEntry& entry);
+  void InstallSealed(CacheEntry& entry, StoreFile& file, uint32_t number, const PageImage& stored);
   size_t SpareEntries(const StoreFile& reader, std::span<CacheEntry*> spares);
 
   CacheEntry* LookupPage(const StoreFile& file, uint32_t number);

@@ -1,6 +1,7 @@
 #include "store/pages/page_transfer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -133,6 +134,29 @@ Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset
     file.post_office().NoteViewChange();
     return TryCheckedRead(file.io(), &file.post_office().unsealed_pages(), cipher, file_offset,
                           page);
+  });
+}
+
+Status ReadPageAndNext(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
+                       PageImage& page, std::optional<PageImage>& next) {
+  next.reset();
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  bool first_attempt = true;
+  return RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown, [&] {
+    file.post_office().NoteViewChange();
+    if (!std::exchange(first_attempt, false)) {
+      return TryCheckedRead(file.io(), &memo, cipher, file_offset, page);
+    }
+    std::array<PageImage, 2> pages;
+    const MutableByteView bytes(pages.front().data(), pages.size() * kPageSize);
+    const Result<size_t> count = IoRead(file.io(), bytes, file_offset);
+    if (!count.ok()) return TransferAttempt{count.status(), TroubleEvent::kRead};
+    if (*count < kPageSize || !memo.Unseal(cipher, file_offset, pages[0])) {
+      return TransferAttempt{Status::kDamaged, TroubleEvent::kReadCrc};
+    }
+    page = pages[0];
+    if (*count == bytes.size()) next = pages[1];
+    return TransferAttempt{};
   });
 }
 

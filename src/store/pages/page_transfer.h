@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/bytes.h"
@@ -29,6 +30,12 @@ bool UnsealPage(const CipherState& cipher, uint32_t file_offset, MutableByteView
 // Reads and unseals a page. One that fails its check or is cut off answers 33312.
 Status ReadPage(StoreFile& file, const CipherState& cipher, uint32_t file_offset, PageImage& page,
                 KeyTrust trust = KeyTrust::kKnown);
+
+// Reads and unseals a page as ReadPage does, and in the same transfer the page after it, which is
+// left as stored in `next`; that stays empty when the file ends before it, or when the first read
+// failed.
+Status ReadPageAndNext(StoreFile& file, const CipherState& cipher, uint32_t file_offset,
+                       PageImage& page, std::optional<PageImage>& next);
 
 // The most pages that one read of a run brings in, and which of them came in whole. A file server
 // answers a read of 16 KiB in about the time of one of a page, and every lock throws a file's pages
