@@ -57,51 +57,65 @@ Status CopyPageToWrite(StoreFile& file, PageCache& cache, const CommitPlan& plan
 
 // Writes the pages in the order given, each run of them that follow each other in the file in one
 // transfer. A run is written from its first page up, so no page reaches the file before one that
-// was given before it.
+// was given before it. The writes are read back together when Settle is asked, and only then does
+// a page count as written.
 class RunWriter {
  public:
   static constexpr size_t kMostPages = 16;
+  // Written and not yet read back; with as many, the next run settles them first.
+  static constexpr size_t kMostUnsettled = 64;
 
-  RunWriter(StoreFile& file, PageCache& cache) : file_(file), cache_(cache) {}
+  RunWriter(StoreFile& file, PageCache& cache) : file_(file), cache_(cache), batch_(file) {}
 
   // Where the page's bytes go, after those of the run so far. A page that is only partly written
   // stays changed.
   Result<PageImage*> Add(uint32_t number, bool whole = true) {
     if (count_ > 0 && (number != numbers_[count_ - 1] + 1 || count_ == kMostPages)) {
-      KO_RETURN_IF_ERROR(Flush());
+      KO_RETURN_IF_ERROR(WriteRun());
     }
     numbers_[count_] = number;
     whole_[count_] = whole;
     return &images_[count_++];
   }
 
-  Status Flush() {
-    if (count_ == 0) return Status::kOk;
-    size_t written = 0;
-    Status status = Status::kOk;
-    if (count_ == 1) {
-      status = WriteFilePage(file_, numbers_[0], images_[0]);
-      if (IsOk(status)) written = 1;
-    } else {
-      status = WriteFilePages(file_, numbers_[0], std::span(images_).first(count_), written);
-    }
-    FilePages& pages = file_.pages();
-    for (size_t i = 0; i < written; ++i) {
-      if (whole_[i]) cache_.MarkWritten(file_, numbers_[i]);
-      // Once the header is written it takes the new space in.
-      if (numbers_[i] == kHeaderPageNumber) pages.committed_ends = pages.ends;
-      // For the next commit under the same lock.
-      if (numbers_[i] == PageOfOffset(pages.ends.record_space)) {
-        pages.old_end_page.Keep(numbers_[i], images_[i]);
-      }
-    }
-    count_ = 0;
-    return status;
+  // Writes what is left and reads back all that was written. The first failure that the retries do
+  // not cure ends the commit, with the pages not yet settled still changed.
+  Status Settle() {
+    KO_RETURN_IF_ERROR(WriteRun());
+    return VerifyWritten();
   }
 
  private:
+  Status WriteRun() {
+    if (count_ == 0) return Status::kOk;
+    const std::span<const uint32_t> numbers = std::span(numbers_).first(count_);
+    const bool again = std::ranges::any_of(numbers, [&](uint32_t n) { return batch_.Holds(n); });
+    if (again || batch_.pages() >= kMostUnsettled) KO_RETURN_IF_ERROR(VerifyWritten());
+    const Status written = batch_.Write(numbers_[0], std::span(images_).first(count_));
+    unsettled_whole_.insert(unsettled_whole_.end(), whole_.begin(), whole_.begin() + count_);
+    count_ = 0;
+    // A failure is tried again at once, so that nothing after it is written first.
+    return IsOk(written) ? Status::kOk : VerifyWritten();
+  }
+
+  Status VerifyWritten() {
+    FilePages& pages = file_.pages();
+    size_t settled = 0;
+    const Status status = batch_.Verify([&](uint32_t number, const PageImage& image) {
+      if (unsettled_whole_[settled++]) cache_.MarkWritten(file_, number);
+      // Once the header is written it takes the new space in.
+      if (number == kHeaderPageNumber) pages.committed_ends = pages.ends;
+      // For the next commit under the same lock.
+      if (number == PageOfOffset(pages.ends.record_space)) pages.old_end_page.Keep(number, image);
+    });
+    unsettled_whole_.clear();
+    return status;
+  }
+
   StoreFile& file_;
   PageCache& cache_;
+  PageWriteBatch batch_;
+  std::vector<bool> unsettled_whole_;
   size_t count_ = 0;
   std::array<uint32_t, kMostPages> numbers_{};
   std::array<bool, kMostPages> whole_{};
@@ -165,7 +179,9 @@ Status LoadCurrentGeneration(StoreFile& file) {
 // file holds are read back before the first write, and a swap file that fails leaves the file as it
 // was. Of the old pages among them memory keeps as many as the cache has entries; the rest are read
 // once more as they are written, which only a swap file that breaks in between can stop. Pages that
-// follow each other both in this order and in the file are written in one transfer.
+// follow each other both in this order and in the file are written in one transfer. The new bytes
+// are read back before the header goes, and the header and the old pages at the end; those near
+// each other in the file in one read.
 Status CommitStoreFile(StoreFile& file) {
   if (file.post_office().poisoned()) {
     ThrowAwayChanges(file);
@@ -182,16 +198,16 @@ Status CommitStoreFile(StoreFile& file) {
   for (const uint32_t page : plan.appended) {
     KO_RETURN_IF_ERROR(AddChangedPage(file, cache, plan, page, writer));
   }
+  KO_RETURN_IF_ERROR(writer.Settle());
   if (plan.header) {
     KO_RETURN_IF_ERROR(AddChangedPage(file, cache, plan, kHeaderPageNumber, writer));
   } else {
-    KO_RETURN_IF_ERROR(writer.Flush());
     pages.committed_ends = pages.ends;
   }
   for (const uint32_t page : plan.rewritten) {
     KO_RETURN_IF_ERROR(AddChangedPage(file, cache, plan, page, writer));
   }
-  return writer.Flush();
+  return writer.Settle();
 }
 
 Status DiscardStoreFileChanges(StoreFile& file, AfterDiscard after) {

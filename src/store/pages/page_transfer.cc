@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -200,40 +201,111 @@ Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
   return written;
 }
 
-Status WriteFilePages(StoreFile& file, uint32_t first_number, std::span<const PageImage> pages,
-                      size_t& written) {
-  written = 0;
-  const CipherState& cipher = file.cipher();
-  const uint32_t first_offset = FileOffsetOfPage(first_number);
-  std::vector<PageImage> plain(pages.begin(), pages.end());
-  Bytes sealed(pages.size() * kPageSize);
-  for (size_t i = 0; i < plain.size(); ++i) {
-    SetPageCheckValue(plain[i]);
-    CopyBytes(plain[i], MutableByteView(sealed).subspan(i * kPageSize));
+Status PageWriteBatch::Write(uint32_t first_number, std::span<const PageImage> pages) {
+  Run& run = runs_.emplace_back(Run{.first = plain_.size(), .count = pages.size()});
+  const size_t sealed_start = sealed_.size();
+  sealed_.resize(sealed_start + pages.size() * kPageSize);
+  const MutableByteView sealed = MutableByteView(sealed_).subspan(sealed_start);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const auto number = static_cast<uint32_t>(first_number + i);
+    numbers_.push_back(number);
+    PageImage& plain = plain_.emplace_back(pages[i]);
+    SetPageCheckValue(plain);
+    CopyBytes(plain, sealed.subspan(i * kPageSize));
+    file_.pages().old_end_page.Update(number, pages[i]);
   }
-  EncryptBuffer(cipher, sealed, first_offset);
-  Bytes stored(sealed.size());
-  const TransferAttempt run = TryVerifiedWrite(file.io(), first_offset, sealed, stored);
+  const uint32_t file_offset = FileOffsetOfPage(first_number);
+  EncryptBuffer(file_.cipher(), sealed, file_offset);
+  const TransferAttempt written = TryWrite(file_.io(), file_offset, sealed);
+  run.status = written.status;
+  run.event = written.event;
+  return written.status;
+}
 
-  // After a failure the first page pauses and tries again, and reports the failure if that cures
-  // it; the others go on as usual.
-  UnsealedPages& memo = file.post_office().unsealed_pages();
-  for (; written < pages.size(); ++written) {
-    const auto number = static_cast<uint32_t>(first_number + written);
-    file.pages().old_end_page.Update(number, pages[written]);
-    if (!IsOk(run.status)) {
-      const TransferAttempt failed = written == 0 ? run : TransferAttempt{};
-      const Status status =
-          WritePageAfter(file, cipher, FileOffsetOfPage(number), pages[written], failed);
-      if (!IsOk(status)) {
-        file.pages().old_end_page.Forget();  // the run may have reached those after it too
-        return status;
+bool PageWriteBatch::Holds(uint32_t number) const {
+  return std::find(numbers_.begin(), numbers_.end(), number) != numbers_.end();
+}
+
+uint32_t PageWriteBatch::FileOffset(size_t page) const { return FileOffsetOfPage(numbers_[page]); }
+
+// Runs in ascending order go back in one read for as long as it stays within the pages of a read
+// run, since a read of that size takes about as long as one of a page.
+void PageWriteBatch::ReadBack() {
+  std::vector<Run*> written;
+  for (Run& run : runs_) {
+    if (IsOk(run.status)) written.push_back(&run);
+  }
+  std::sort(written.begin(), written.end(),
+            [this](const Run* a, const Run* b) { return numbers_[a->first] < numbers_[b->first]; });
+  const auto end_of = [this](const Run* run) {
+    return static_cast<uint32_t>(numbers_[run->first] + run->count);
+  };
+  Bytes stored;
+  for (auto group = written.begin(); group != written.end();) {
+    const uint32_t first_number = numbers_[(*group)->first];
+    uint32_t end_number = end_of(*group);
+    auto next = std::next(group);
+    for (; next != written.end() && end_of(*next) - first_number <= kMaxPageRun; ++next) {
+      end_number = std::max(end_number, end_of(*next));
+    }
+    stored.resize(size_t{end_number - first_number} * kPageSize);
+    const Result<size_t> count = IoRead(file_.io(), stored, FileOffsetOfPage(first_number));
+    for (; group != next; ++group) {
+      Run& run = **group;
+      if (!count.ok()) {
+        run.status = count.status();
+        run.event = TroubleEvent::kVerify;
+        continue;
       }
+      const size_t at = size_t{numbers_[run.first] - first_number} * kPageSize;
+      const size_t length = run.count * kPageSize;
+      const ByteView sealed = ByteView(sealed_).subspan(run.first * kPageSize, length);
+      if (*count < at + length ||
+          !std::ranges::equal(sealed, ByteView(stored).subspan(at, length))) {
+        run.status = Status::kDamaged;
+        run.event = TroubleEvent::kVerifyCrc;
+      }
+    }
+  }
+}
+
+Status PageWriteBatch::Verify(const SettledPage& settled) {
+  ReadBack();
+  UnsealedPages& memo = file_.post_office().unsealed_pages();
+  Status status = Status::kOk;
+  for (const Run& run : runs_) {
+    if (!IsOk(run.status)) {
+      status = Repeat(run, settled);
+      if (!IsOk(status)) break;
       continue;
     }
-    PageImage page;
-    CopyBytes(ByteView(sealed).subspan(written * kPageSize, kPageSize), page);
-    memo.Remember(cipher, FileOffsetOfPage(number), plain[written], page);
+    for (size_t page = run.first; page < run.first + run.count; ++page) {
+      PageImage sealed;
+      CopyBytes(ByteView(sealed_).subspan(page * kPageSize, kPageSize), sealed);
+      memo.Remember(file_.cipher(), FileOffset(page), plain_[page], sealed);
+      settled(numbers_[page], plain_[page]);
+    }
+  }
+  runs_.clear();
+  numbers_.clear();
+  plain_.clear();
+  sealed_.clear();
+  return status;
+}
+
+// After the first page, which takes the run's failure as its own first attempt and reports it if a
+// retry cures it, the others go on as usual.
+Status PageWriteBatch::Repeat(const Run& run, const SettledPage& settled) {
+  for (size_t page = run.first; page < run.first + run.count; ++page) {
+    const TransferAttempt failed =
+        page == run.first ? TransferAttempt{run.status, run.event} : TransferAttempt{};
+    const Status status =
+        WritePageAfter(file_, file_.cipher(), FileOffset(page), plain_[page], failed);
+    if (!IsOk(status)) {
+      file_.pages().old_end_page.Forget();  // the run may have reached those after it too
+      return status;
+    }
+    settled(numbers_[page], plain_[page]);
   }
   return Status::kOk;
 }

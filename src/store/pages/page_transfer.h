@@ -6,10 +6,13 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/bytes.h"
+#include "store/io/trouble_event.h"
 #include "store/pages/cipher.h"
 #include "store/pages/page_layout.h"
 #include "store/status.h"
@@ -60,12 +63,47 @@ Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offse
                  const PageImage& page);
 // The same for a numbered page, with the file's own key.
 Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page);
-// The same for a run of pages that follow each other in the file, in one write and one read back,
-// the first page first. If either fails, each page goes again on its own, the first with that
-// failure as its first attempt. `written` counts the pages written, from the first, also on a
-// failure.
-Status WriteFilePages(StoreFile& file, uint32_t first_number, std::span<const PageImage> pages,
-                      size_t& written);
+// Runs of pages written to one store file, which are read back together afterwards: the runs that
+// lie near each other in the file in one transfer. Until a page is read back as written, it is not
+// to be trusted.
+class PageWriteBatch {
+ public:
+  explicit PageWriteBatch(StoreFile& file) : file_(file) {}
+
+  // Seals a run of pages that follow each other in the file and writes it in one transfer, the
+  // first page first. A failure is answered, and the run goes again at the next Verify.
+  Status Write(uint32_t first_number, std::span<const PageImage> pages);
+  // Reads back all that was written since the last call. Each run that failed, or that does not
+  // read back as written, then goes again page by page, with the retries and reports of a single
+  // page: its first page with that failure as its first attempt. Each page that is then on the
+  // disk as written is shown to `settled`, with its number and its plain image, in the order
+  // written; after a failure, the rest are not.
+  using SettledPage = std::function<void(uint32_t number, const PageImage& image)>;
+  Status Verify(const SettledPage& settled);
+
+  // Written and not yet read back.
+  size_t pages() const { return plain_.size(); }
+  bool Holds(uint32_t number) const;
+
+ private:
+  struct Run {
+    size_t first = 0;  // of the pages
+    size_t count = 0;
+    Status status = Status::kOk;
+    TroubleEvent event = TroubleEvent::kNone;
+  };
+
+  // Notes in each run that was written whether it reads back as written.
+  void ReadBack();
+  Status Repeat(const Run& run, const SettledPage& settled);
+  uint32_t FileOffset(size_t page) const;
+
+  StoreFile& file_;
+  std::vector<Run> runs_;
+  std::vector<uint32_t> numbers_;
+  std::vector<PageImage> plain_;  // with their check values
+  Bytes sealed_;                  // the same, as written
+};
 
 // Text pages have no check value and are not read back, and a run of them moves in one transfer.
 // Pages that the file lacks read as zeros. A write leaves `pages` enciphered.

@@ -48,6 +48,8 @@ TEST_F(CommitTest, WritesTheTailThenNewPagesThenTheHeaderThenOldPagesByClass) {
   EXPECT_THAT(PagesWritten(),
               ElementsAre(Pages{5, 6, 7}, Pages{0}, Pages{5}, Pages{4}, Pages{3}, Pages{1, 2}))
       << "pages that follow each other in the file and in the order go in one write";
+  EXPECT_EQ(faults_.Count(FileOperation::kRead, kIndexName), 2)
+      << "the new pages are read back before the header, and the others together after it";
 
   ASSERT_OK(AcquireFileLock(file));
   AppendBytes(file, NoiseBytes(10));
@@ -101,6 +103,33 @@ TEST_F(CommitTest, WriteThatDoesNotReadBackIsRepeated) {
     ASSERT_OK(ReleaseFileLock(file));
     EXPECT_THAT(store_.TroubleLines().back(), HasSubstr(line));
     EXPECT_THAT(BytesAt(OpenIndexFile(), offset, bytes.size()), IsOkAndHolds(bytes));
+  }
+}
+
+// Pages read back in one read that the disk does not hold as written go again one by one, and the
+// others are not written twice.
+TEST_F(CommitTest, PageThatDiffersInAReadBackOfSeveralIsWrittenAgain) {
+  StoreFile& file = OpenIndexFile();
+  const uint32_t start = CommitBytes(file, NoiseBytes(4 * kPageBodySize));
+  const uint32_t places[] = {start + 100, start + 2 * kPageBodySize + 100};  // pages 1 and 3
+  for (const int garbled : {1, 2}) {
+    store_.Write("qvnft.lg", "");
+    ASSERT_OK(AcquireFileLock(file));
+    for (const uint32_t place : places) {
+      ASSERT_OK(WriteFileBytes(file, place, NoiseBytes(20, garbled + place)));
+    }
+    faults_.Reset();
+    faults_.Inject({FileOperation::kWrite, kIndexName, garbled, 1, FaultEffect::kGarble});
+    ASSERT_OK(ReleaseFileLock(file));
+    const std::vector<std::vector<uint64_t>> writes = PagesWritten();
+    ASSERT_EQ(writes.size(), 3U);
+    EXPECT_EQ(writes[2], writes[garbled - 1]) << "only the page that differs goes again";
+    EXPECT_EQ(faults_.Count(FileOperation::kRead, kIndexName), 2) << "both, and then that one";
+    EXPECT_THAT(store_.TroubleLines(), ElementsAre(HasSubstr("/S=Warn /E=VerifyCRC ")));
+    for (const uint32_t place : places) {
+      EXPECT_THAT(BytesAt(OpenIndexFile(), place, 20),
+                  IsOkAndHolds(NoiseBytes(20, garbled + place)));
+    }
   }
 }
 
