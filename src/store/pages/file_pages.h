@@ -27,16 +27,16 @@ struct TextReadPosition {
   PageImage page{};
 };
 
-// The page in which the last write of message text stopped. It is written when a write goes on
-// past it, before the file is read, and when write access ends: so a page that is filled by
-// several writes in a row is written once. Bytes from `begin` to `end` of its body are the
-// writer's; the rest come from the stored page when it is written.
-struct PendingTextPage {
+// Where the last writes of message text went while each went on from where the one before stopped,
+// up to a transfer's worth. Their pages wait in the file's room for a run, and are written when a
+// write goes elsewhere or past them, before the file is read, and when write access ends: so a text
+// given in pieces goes to the file in one transfer, and a page that several writes fill is written
+// once. Bytes from `begin` to `end` are the writer's; the rest of the first and the last page come
+// from the stored pages when they are written.
+struct PendingText {
   uint32_t owner = 0;
-  uint32_t number = 0;
-  uint32_t begin = 0;
+  uint32_t begin = 0;  // offsets in the file's logical space
   uint32_t end = 0;
-  PageImage page{};
 };
 
 // Pages read ahead of a walk that is likely to want them, as they are stored. The buffer stays for
@@ -107,12 +107,12 @@ struct FilePages {
   // The text file only.
   uint32_t text_access_depth = 0;
   std::optional<TextReadPosition> text_position;
-  std::optional<PendingTextPage> pending_text;  // only while write access is held
+  std::optional<PendingText> pending_text;  // only while write access is held
   // Text pages, with the handle's view of the other files when they were read. They serve only
   // while that is unchanged: a message that an entry or record seen since names may have been
   // written after them.
   PagesAhead text_ahead;
-  Bytes text_run;                // room for the pages of one transfer
+  Bytes text_run;                // room for the pages of one transfer, and the pending text
   uint32_t text_read_start = 0;  // the first page of the last read from the file
 };
 

@@ -144,14 +144,6 @@ Status CompletePage(StoreFile& file, uint32_t owner, uint32_t number, uint32_t b
   return Status::kOk;
 }
 
-Status WritePendingPage(StoreFile& file) {
-  std::optional<PendingTextPage>& pending = file.pages().pending_text;
-  if (!pending) return Status::kOk;
-  PendingTextPage page = *std::exchange(pending, std::nullopt);
-  KO_RETURN_IF_ERROR(CompletePage(file, page.owner, page.number, page.begin, page.end, page.page));
-  return WriteTextPages(file, page.number, page.page);
-}
-
 // Where, in its page's body, a write that stopped at `offset` ends: one that stopped at the start
 // of a page ended the page before.
 uint32_t EndInBody(uint32_t offset) {
@@ -159,36 +151,55 @@ uint32_t EndInBody(uint32_t offset) {
   return position == 0 ? kPageBodySize : position;
 }
 
-Status WriteTextRun(StoreFile& file, uint32_t owner, Bytes& run, TextTransfer<ByteView>& rest) {
+Status WritePendingText(StoreFile& file) {
   FilePages& pages = file.pages();
-  const uint32_t first_number = PageOfOffset(rest.offset);
-  const size_t page_count = TextRunPages(rest.offset, rest.text.size());
-  run.resize(page_count * kPageSize);
-  size_t whole_pages = page_count;
-  for (size_t i = 0; i < page_count; ++i) {
-    const MutableByteView page = PageOfRun(run, i);
-    const uint32_t number = PageOfOffset(rest.offset);
-    uint32_t begin = PositionInBody(rest.offset);
-    if (pages.pending_text && pages.pending_text->number == number) {
-      CopyBytes(pages.pending_text->page, page);
-      begin = pages.pending_text->begin;
-      pages.pending_text.reset();
-    } else {
-      std::fill(page.begin(), page.end(), 0);
-    }
-    MarkOwner(page, owner);
-    rest.Advance(CopyBytes(rest.text, BodyFrom(page, rest.offset)));
-    const uint32_t end = EndInBody(rest.offset);
-    if (end != kPageBodySize && pages.text_access_depth > 0) {
-      pages.pending_text = PendingTextPage{owner, number, begin, end, {}};
-      CopyBytes(ByteView(page), pages.pending_text->page);
-      whole_pages = i;
-      break;
-    }
-    KO_RETURN_IF_ERROR(CompletePage(file, owner, number, begin, end, page));
+  if (!pages.pending_text) return Status::kOk;
+  const PendingText pending = *std::exchange(pages.pending_text, std::nullopt);
+  if (pending.end == pending.begin) return Status::kOk;
+  const uint32_t first_number = PageOfOffset(pending.begin);
+  const uint32_t last_number = PageOfOffset(pending.end - 1);
+  const size_t page_count = last_number - first_number + 1;
+  const MutableByteView run = MutableByteView(pages.text_run).first(page_count * kPageSize);
+  const uint32_t begin = PositionInBody(pending.begin);
+  const uint32_t end = EndInBody(pending.end);
+  if (page_count == 1) {
+    KO_RETURN_IF_ERROR(CompletePage(file, pending.owner, first_number, begin, end, run));
+  } else {
+    KO_RETURN_IF_ERROR(
+        CompletePage(file, pending.owner, first_number, begin, kPageBodySize, PageOfRun(run, 0)));
+    KO_RETURN_IF_ERROR(
+        CompletePage(file, pending.owner, last_number, 0, end, PageOfRun(run, page_count - 1)));
   }
-  if (whole_pages == 0) return Status::kOk;
-  return WriteTextPages(file, first_number, MutableByteView(run).first(whole_pages * kPageSize));
+  return WriteTextPages(file, first_number, run);
+}
+
+// Takes the caller's bytes into the pending pages, as many as the room for a transfer holds. A
+// room that is full goes to the file first.
+Status AddToPendingText(StoreFile& file, uint32_t owner, TextTransfer<ByteView>& rest) {
+  FilePages& pages = file.pages();
+  if (!pages.pending_text) pages.pending_text = PendingText{owner, rest.offset, rest.offset};
+  PendingText& pending = *pages.pending_text;
+  const uint32_t first_number = PageOfOffset(pending.begin);
+  if (PageOfOffset(rest.offset) - first_number >= kMaxTextRunPages) return WritePendingText(file);
+
+  const size_t held =
+      pending.end == pending.begin ? 0 : PageOfOffset(pending.end - 1) - first_number + 1;
+  const uint32_t last_number =
+      PageOfOffset(rest.offset + static_cast<uint32_t>(rest.text.size()) - 1);
+  const size_t page_count = std::min<size_t>(last_number - first_number + 1, kMaxTextRunPages);
+  Bytes& room = pages.text_run;
+  if (room.size() < page_count * kPageSize) room.resize(page_count * kPageSize);
+  for (size_t i = held; i < page_count; ++i) {
+    const MutableByteView page = PageOfRun(room, i);
+    std::fill(page.begin(), page.end(), 0);
+    MarkOwner(page, owner);
+  }
+  while (!rest.text.empty() && PageOfOffset(rest.offset) - first_number < page_count) {
+    const MutableByteView page = PageOfRun(room, PageOfOffset(rest.offset) - first_number);
+    rest.Advance(CopyBytes(rest.text, BodyFrom(page, rest.offset)));
+  }
+  pending.end = rest.offset;
+  return Status::kOk;
 }
 
 }  // namespace
@@ -221,7 +232,7 @@ Result<TextAccess> BeginTextAccess(StoreFile& file) {
 Status TextAccess::EndTextAccess() {
   StoreFile* file = std::exchange(file_, nullptr);
   if (file == nullptr || --file->pages().text_access_depth > 0) return Status::kOk;
-  const Status written = WritePendingPage(*file);
+  const Status written = WritePendingText(*file);
   const Status synced = IsOk(written) ? SyncStoreFile(*file) : written;
   if (!file->post_office().mode().read_only) return synced;
   return FirstFailure(synced, ReopenStoreFile(*file, OpenPurpose::kUsual));
@@ -229,7 +240,7 @@ Status TextAccess::EndTextAccess() {
 
 Status ReadTextStream(StoreFile& file, uint32_t owner, uint32_t offset, MutableByteView text) {
   if (!FitsWithin(offset, text.size(), kLogicalSpaceSize)) return Status::kBeyondEnd;
-  KO_RETURN_IF_ERROR(WritePendingPage(file));
+  KO_RETURN_IF_ERROR(WritePendingText(file));
   TextTransfer<MutableByteView> rest{offset, text};
 
   std::optional<TextReadPosition>& kept = file.pages().text_position;
@@ -250,14 +261,13 @@ Status WriteTextStream(StoreFile& file, uint32_t owner, uint32_t offset, ByteVie
   FilePages& pages = file.pages();
   pages.text_position.reset();
   pages.text_ahead.Forget();
-  if (pages.pending_text &&
-      (pages.pending_text->owner != owner || pages.pending_text->number != PageOfOffset(offset) ||
-       pages.pending_text->end != PositionInBody(offset))) {
-    KO_RETURN_IF_ERROR(WritePendingPage(file));
+  const std::optional<PendingText>& pending = pages.pending_text;
+  if (pending && (pending->owner != owner || pending->end != offset)) {
+    KO_RETURN_IF_ERROR(WritePendingText(file));
   }
   TextTransfer<ByteView> rest{offset, text};
-  while (!rest.text.empty()) KO_RETURN_IF_ERROR(WriteTextRun(file, owner, pages.text_run, rest));
-  return Status::kOk;
+  while (!rest.text.empty()) KO_RETURN_IF_ERROR(AddToPendingText(file, owner, rest));
+  return pages.text_access_depth > 0 ? Status::kOk : WritePendingText(file);
 }
 
 }  // namespace ko

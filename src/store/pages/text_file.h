@@ -51,10 +51,11 @@ Result<TextAccess> BeginTextAccess(StoreFile& file);
 // Answers 33374 at the first page that is not the owner's, and copies nothing of that page.
 Status ReadTextStream(StoreFile& file, uint32_t owner, uint32_t offset, MutableByteView text);
 
-// Every page that it touches is written before it returns, but under write access the page where
-// it stops partway: that one is written when a write goes on past it, before a read, or when the
-// access ends, and so is written once. The rest of a partly written page stays if the page is the
-// owner's already, and is zero otherwise.
+// Every page that it touches is written before it returns, but under write access its pages wait
+// while the writes go on from where the last one stopped, up to a transfer's worth: they are
+// written when a write goes elsewhere or past them, before a read, or when the access ends, so
+// that a page is written once. The rest of a partly written page stays if the page is the owner's
+// already, and is zero otherwise.
 Status WriteTextStream(StoreFile& file, uint32_t owner, uint32_t offset, ByteView text);
 
 }  // namespace ko

@@ -110,11 +110,12 @@ TEST_F(TextFileTest, UnderAccessAPageFilledByWritesInARowIsWrittenOnceAndKeepsTh
     CopyBytes(text, MutableByteView(model).subspan(offset));
     offset += static_cast<uint32_t>(size);
   }
-  EXPECT_EQ(faults_.Count(FileOperation::kWrite), 1);  // the first two pages, as one
-  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);   // the first page, for its first 10 bytes
+  EXPECT_EQ(faults_.Count(FileOperation::kWrite), 0) << "the pages wait while the writes go on";
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 0);
 
-  // A read sees the page where the writes stopped; another owner's write does not go into it.
+  // A read sees the pages where the writes went; another owner's write does not go into them.
   EXPECT_THAT(TextAt(file, 1, 0, model.size()), IsOkAndHolds(model));
+  EXPECT_EQ(faults_.Count(FileOperation::kWrite), 1) << "the three pages, as one";
   ASSERT_OK(WriteTextStream(file, 1, offset, Bytes{3}));
   model[offset] = 3;
   ASSERT_OK(WriteTextStream(file, 2, 3 * kPageBodySize + 1, Bytes{4}));
