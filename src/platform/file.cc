@@ -87,16 +87,20 @@ PlatformResult<File> qFileOpenBeside(const File& reader, std::string_view path, 
 }
 
 PlatformResult<File> qFileCreate(std::string_view path, OpenMode mode, CreateOptions options) {
-  const bool must_be_new = options.if_exists == IfExists::kFail;
-  const OpenRequest request{
-      .writing = OpenRequest::Writing::kYes,
-      .creation = must_be_new ? OpenRequest::Creation::kAlways : OpenRequest::Creation::kIfMissing,
-      .audience = options.audience};
-  KO_ASSIGN_OR_RETURN(auto file, OpenInMode(path, mode, request));
-
+  OpenRequest request{.writing = OpenRequest::Writing::kYes,
+                      .creation = OpenRequest::Creation::kAlways,
+                      .audience = options.audience};
   // Another process may have got in between creating and marking. Its data is not ours to wipe.
-  if (must_be_new) return File(std::move(file), mode);
+  // Most names are new, so a file that has to be emptied is looked for only when one is there.
+  PlatformResult<std::unique_ptr<SystemFile>> created = OpenInMode(path, mode, request);
+  if (created.ok() || options.if_exists == IfExists::kFail ||
+      created.status() != PlatformStatus::kNameExists) {
+    KO_RETURN_IF_ERROR(created.status());
+    return File(*std::move(created), mode);
+  }
 
+  request.creation = OpenRequest::Creation::kIfMissing;
+  KO_ASSIGN_OR_RETURN(auto file, OpenInMode(path, mode, request));
   KO_ASSIGN_OR_RETURN(const uint64_t old_size, file->Size());
   if (old_size != 0) KO_RETURN_IF_ERROR(file->Resize(0));
   return File(std::move(file), mode);
