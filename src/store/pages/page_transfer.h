@@ -63,6 +63,7 @@ Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offse
                  const PageImage& page);
 // The same for a numbered page, with the file's own key.
 Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page);
+
 // Runs of pages written to one store file, which are read back together afterwards: the runs that
 // lie near each other in the file in one transfer. Until a page is read back as written, it is not
 // to be trusted.
