@@ -76,25 +76,35 @@ ApiResult<Bytes> ReadUpTo(StreamBase& stream, uint32_t selector, uint64_t offset
 }
 
 // Every read of a text costs a page from the server, and most header parts lie within the first.
+// The window grows from where it ends, where the text stream still holds the page, and its first
+// bytes are read so that most header parts fit: the stream deciphers only as far as it is read.
 class WindowedRunReader {
  public:
   WindowedRunReader(StreamBase& stream, uint32_t selector, uint32_t start)
       : stream_(&stream), selector_(selector), start_(start) {}
 
   ApiResult<Bytes> operator()(uint32_t offset, size_t size) {
-    if (offset < window_offset_ || !FitsWithin(offset - window_offset_, size, window_.size())) {
-      const size_t wanted = offset == 0 ? std::max(size, kFirstPageTextSize) : size;
-      KO_ASSIGN_OR_RETURN(window_, ReadUpTo(*stream_, selector_, start_ + offset, wanted));
+    if (offset < window_offset_ || offset - window_offset_ > window_.size()) {
       window_offset_ = offset;
-      if (window_.size() < size) return ApiError::kBadHeader;
+      window_.clear();
     }
+    const uint64_t window_end = window_offset_ + window_.size();
+    const uint64_t wanted_end =
+        std::max<uint64_t>(uint64_t{offset} + size, window_offset_ == 0 ? kFirstWindowSize : 0);
+    if (wanted_end > window_end) {
+      KO_ASSIGN_OR_RETURN(const Bytes more, ReadUpTo(*stream_, selector_, start_ + window_end,
+                                                     wanted_end - window_end));
+      window_.insert(window_.end(), more.begin(), more.end());
+    }
+    if (!FitsWithin(offset - window_offset_, size, window_.size())) return ApiError::kBadHeader;
     Bytes run = ToBytes(ByteView(window_).subspan(offset - window_offset_, size));
     TransformBlocksIn(run);
     return run;
   }
 
  private:
-  static constexpr size_t kFirstPageTextSize = kPageBodySize - kTextHeadSize;
+  static constexpr size_t kFirstWindowSize = 256;
+  static_assert(kFirstWindowSize <= kPageBodySize - kTextHeadSize, "within the first page");
 
   StreamBase* stream_;
   uint32_t selector_;

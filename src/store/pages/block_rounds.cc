@@ -8,7 +8,6 @@
 namespace ko {
 namespace {
 
-constexpr size_t kCipherBlockSize = 8;
 constexpr size_t kHalfBlockSize = kCipherBlockSize / 2;
 constexpr size_t kRoundCount = 8;
 constexpr size_t kRoundKeySize = 2;

@@ -62,8 +62,12 @@ CipherState MakeCipherState(const KeyBlock& key);
 
 enum class CipherDirection : uint8_t { kDecipher, kEncipher };
 
+// The block rounds take 8 bytes at a time.
+inline constexpr size_t kCipherBlockSize = 8;
+
 // Works in place, on data whose first byte lies at `position` of its file. Several pages in one
-// call go much faster than one by one.
+// call go much faster than one by one. Data that end within a slice, in whole blocks, come out as
+// the front of the whole slice would, at a cost that grows with their length.
 void RunCipher(const CipherState& state, CipherDirection direction, MutableByteView data,
                uint32_t position);
 

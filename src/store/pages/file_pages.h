@@ -22,9 +22,13 @@ struct SpaceEnds {
 };
 
 // The page in which the last read of message text stopped, kept for a read that goes on from there.
+// Only its front is deciphered, as far as a read has needed; the rest is deciphered from the
+// stored copy when a read needs it.
 struct TextReadPosition {
   uint32_t offset = 0;
   PageImage page{};
+  size_t plain_size = 0;
+  PageImage stored{};
 };
 
 // Where the last writes of message text went while each went on from where the one before stopped,

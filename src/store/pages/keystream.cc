@@ -38,16 +38,22 @@ void SeedGenerator(const CipherState::Base& base, uint32_t position, GeneratorLi
                     std::reverse_copy(ring.begin() + 1, after_tap, line.begin()));
 }
 
+// The generator adds a chunk of values at a time, and the shuffle takes a word of them.
+constexpr size_t kGeneratorChunk = 32;
+constexpr size_t kStepsInAWord = sizeof(uint64_t);
+static_assert(kPageSize % kGeneratorChunk == 0 && kGeneratorChunk % kStepsInAWord == 0);
+
 // A value depends on none of the kShortLag before it, so that many can be added at once. The sums
 // of a chunk are read again by the next chunk, which goes faster when they have left the
-// processor's store buffer in between: so the lines take their chunks in turn.
+// processor's store buffer in between: so the lines take their chunks in turn. Only the first
+// `stream_length` values of the stream are made, a multiple of the chunk.
 template <size_t kSlices>
-void RunGenerators(std::array<GeneratorLine, kSlices>& lines) {
-  constexpr size_t kChunk = 32;
+void RunGenerators(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
+  constexpr size_t kChunk = kGeneratorChunk;
   static_assert(kChunk <= kShortLag);
-  constexpr size_t kLineSize = std::tuple_size_v<GeneratorLine>;
-  static_assert((kLineSize - kLongLag) % kChunk == 0, "the chunks fill the line");
-  for (size_t n = kLongLag; n < kLineSize; n += kChunk) {
+  static_assert((kStreamStart - kLongLag) % kChunk == 0, "the chunks fill the table");
+  const size_t line_end = kStreamStart + stream_length;
+  for (size_t n = kLongLag; n < line_end; n += kChunk) {
     for (GeneratorLine& line : lines) {
       std::array<uint8_t, kChunk> sums;
       for (size_t i = 0; i < kChunk; ++i) {
@@ -62,10 +68,10 @@ void RunGenerators(std::array<GeneratorLine, kSlices>& lines) {
 // keystream in its place. Every step waits for the one before it, so the processor is kept busy
 // with the steps of several slices in turn.
 template <size_t kSlices>
-void ShuffleStepByStep(std::array<GeneratorLine, kSlices>& lines) {
+void ShuffleStepByStep(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
   std::array<size_t, kSlices> previous;
   for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
-  for (size_t n = kStreamStart; n < kStreamStart + kPageSize; ++n) {
+  for (size_t n = kStreamStart; n < kStreamStart + stream_length; ++n) {
     for (size_t slice = 0; slice < kSlices; ++slice) {
       uint8_t& entry = lines[slice][kTableStart + previous[slice]];
       previous[slice] = entry;
@@ -77,9 +83,6 @@ void ShuffleStepByStep(std::array<GeneratorLine, kSlices>& lines) {
 // The same, with eight steps taking their values from one load and leaving their outputs with one
 // store, so that a step stores only into the table. It pays where the words of all slices fit into
 // the processor's registers.
-constexpr size_t kStepsInAWord = sizeof(uint64_t);
-static_assert(kPageSize % kStepsInAWord == 0);
-
 uint64_t LoadWord(const uint8_t* at) {
   uint64_t word = 0;
   for (size_t k = 0; k < kStepsInAWord; ++k) word |= uint64_t{at[k]} << (8 * k);
@@ -91,10 +94,10 @@ void StoreWord(uint8_t* at, uint64_t word) {
 }
 
 template <size_t kSlices>
-void ShuffleWordByWord(std::array<GeneratorLine, kSlices>& lines) {
+void ShuffleWordByWord(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
   std::array<uint8_t, kSlices> previous;
   for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
-  for (size_t n = kStreamStart; n < kStreamStart + kPageSize; n += kStepsInAWord) {
+  for (size_t n = kStreamStart; n < kStreamStart + stream_length; n += kStepsInAWord) {
     std::array<uint64_t, kSlices> values;
     std::array<uint64_t, kSlices> outputs{};
     for (size_t slice = 0; slice < kSlices; ++slice) values[slice] = LoadWord(&lines[slice][n]);
@@ -112,16 +115,23 @@ void ShuffleWordByWord(std::array<GeneratorLine, kSlices>& lines) {
 
 // Measured on x86-64: with eight slices at once, the plain steps are faster.
 template <size_t kSlices>
-void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines) {
+void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
   if constexpr (kSlices < 8) {
-    ShuffleWordByWord(lines);
+    ShuffleWordByWord(lines, stream_length);
   } else {
-    ShuffleStepByStep(lines);
+    ShuffleStepByStep(lines, stream_length);
   }
 }
 
+// The values that a lone slice of `size` bytes needs: whole chunks of them.
+size_t StepsFor(size_t size) {
+  const size_t chunks = (std::min<size_t>(size, kPageSize) + kGeneratorChunk - 1) / kGeneratorChunk;
+  return chunks * kGeneratorChunk;
+}
+
 // Works through as many groups of kSlices slices as `data` has, and moves on past them. The last
-// slice may be short.
+// slice may be short; alone, it takes only as many steps as its bytes need, since each step
+// gives the keystream of one byte.
 template <size_t kSlices>
 void ApplyToGroups(const CipherState::Base& base, MutableByteView& data, uint32_t& position) {
   while (data.size() > (kSlices - 1) * kPageSize) {
@@ -130,8 +140,9 @@ void ApplyToGroups(const CipherState::Base& base, MutableByteView& data, uint32_
       SeedGenerator(base, position, line);
       position += kPageSize;
     }
-    RunGenerators(lines);
-    ShuffleStreams(lines);
+    const size_t stream_length = kSlices == 1 ? StepsFor(data.size()) : kPageSize;
+    RunGenerators(lines, stream_length);
+    ShuffleStreams(lines, stream_length);
     for (const GeneratorLine& line : lines) {
       const MutableByteView slice = data.first(std::min<size_t>(data.size(), kPageSize));
       XorBytes(ByteView(line).subspan(kStreamStart), slice);

@@ -64,25 +64,28 @@ bool FollowsLastRead(const FilePages& pages, uint32_t first_number, size_t page_
          first_number - pages.text_read_start < 2 * kTextAheadPages;
 }
 
-// Deciphers the run from the pages read ahead, if they hold it and are still as new as the
-// handle's view of the other files.
+// Copies the run, as stored, from the pages read ahead, if they hold it and are still as new as
+// the handle's view of the other files.
 bool TakeReadAhead(StoreFile& file, uint32_t first_number, MutableByteView run) {
   FilePages& pages = file.pages();
   if (pages.text_ahead.stamp != file.post_office().view_changes()) pages.text_ahead.Forget();
   const size_t page_count = run.size() / kPageSize;
   if (!pages.text_ahead.Holds(first_number, page_count)) return false;
   CopyBytes(pages.text_ahead.Pages(first_number, page_count), run);
-  DecryptBuffer(file.cipher(), run, FileOffsetOfPage(first_number));
   return true;
 }
 
-// Pages that the file lacks read as zeros.
-Status ReadRunFromFile(StoreFile& file, uint32_t first_number, MutableByteView run) {
+// Reads the run as stored, and answers how many of its bytes the file had; the others read as
+// zeros.
+Result<size_t> ReadRunFromFile(StoreFile& file, uint32_t first_number, MutableByteView run) {
   FilePages& pages = file.pages();
   const size_t page_count = run.size() / kPageSize;
   const bool follows = FollowsLastRead(pages, first_number, page_count);
   pages.text_read_start = first_number;
-  if (!follows) return ReadTextPages(file, first_number, run);
+  if (!follows) {
+    KO_ASSIGN_OR_RETURN(const size_t whole, ReadSealedTextPages(file, first_number, run));
+    return whole * kPageSize;
+  }
 
   PagesAhead& ahead = pages.text_ahead;
   const MutableByteView room =
@@ -92,9 +95,23 @@ Status ReadRunFromFile(StoreFile& file, uint32_t first_number, MutableByteView r
   ahead.stamp = file.post_office().view_changes();
 
   const size_t held = CopyBytes(room.first(ahead.held), run);
-  DecryptBuffer(file.cipher(), run.first(held), FileOffsetOfPage(first_number));
   std::fill(run.begin() + static_cast<std::ptrdiff_t>(held), run.end(), 0);
-  return Status::kOk;
+  return held;
+}
+
+// A read needs only the front of its last page deciphered: the head, and the body up to where the
+// read stops, in whole blocks of the cipher. The keystream of the rest is never made.
+size_t PlainSizeOfRun(uint32_t first_number, size_t page_count, uint32_t end_offset) {
+  const uint32_t last_body_start =
+      (first_number + static_cast<uint32_t>(page_count) - 1) * kPageBodySize;
+  const size_t in_last = kPageBodyOffset + (end_offset - last_body_start);
+  const size_t blocks = (in_last + kCipherBlockSize - 1) / kCipherBlockSize;
+  return (page_count - 1) * kPageSize + blocks * kCipherBlockSize;
+}
+
+void DecipherFront(const StoreFile& file, uint32_t first_number, MutableByteView run, size_t size) {
+  DecryptBuffer(file.cipher(), run.first(std::min(size, run.size())),
+                FileOffsetOfPage(first_number));
 }
 
 Status ReadTextRun(StoreFile& file, uint32_t owner, TextTransfer<MutableByteView>& rest) {
@@ -103,13 +120,27 @@ Status ReadTextRun(StoreFile& file, uint32_t owner, TextTransfer<MutableByteView
   Bytes& room = file.pages().text_run;
   if (room.size() < page_count * kPageSize) room.resize(page_count * kPageSize);
   const MutableByteView run = MutableByteView(room).first(page_count * kPageSize);
+  const auto run_end = static_cast<uint32_t>(std::min<size_t>(
+      rest.offset + rest.text.size(), (first_number + page_count) * kPageBodySize));
+  const size_t plain_size = PlainSizeOfRun(first_number, page_count, run_end);
 
+  PageImage last_stored;
+  const auto decipher = [&](size_t held) {
+    CopyBytes(PageOfRun(run, page_count - 1), last_stored);
+    DecipherFront(file, first_number, run, std::min(plain_size, held));
+  };
   const bool was_ahead = TakeReadAhead(file, first_number, run);
-  if (!was_ahead) KO_RETURN_IF_ERROR(ReadRunFromFile(file, first_number, run));
+  if (was_ahead) {
+    decipher(run.size());
+  } else {
+    KO_ASSIGN_OR_RETURN(const size_t held, ReadRunFromFile(file, first_number, run));
+    decipher(held);
+  }
   // A page read ahead that has gone to another message may have come back since.
   if (was_ahead && !AreOwnedBy(run, owner)) {
     file.pages().text_ahead.Forget();
-    KO_RETURN_IF_ERROR(ReadRunFromFile(file, first_number, run));
+    KO_ASSIGN_OR_RETURN(const size_t held, ReadRunFromFile(file, first_number, run));
+    decipher(held);
   }
   for (size_t i = 0; i < page_count; ++i) {
     const MutableByteView page = PageOfRun(run, i);
@@ -120,7 +151,25 @@ Status ReadTextRun(StoreFile& file, uint32_t owner, TextTransfer<MutableByteView
   TextReadPosition& kept = file.pages().text_position.emplace();
   kept.offset = rest.offset;
   CopyBytes(PageOfRun(run, page_count - 1), kept.page);
+  kept.plain_size = plain_size - (page_count - 1) * kPageSize;
+  kept.stored = last_stored;
   return Status::kOk;
+}
+
+// The kept page's body from `offset` on, deciphered for `size` bytes at least where the page has
+// them.
+MutableByteView KeptBodyFrom(const StoreFile& file, TextReadPosition& kept, uint32_t offset,
+                             size_t size) {
+  const uint32_t number = PageOfOffset(offset);
+  const size_t wanted = PlainSizeOfRun(
+      number, 1,
+      std::min<uint32_t>(offset + static_cast<uint32_t>(size), (number + 1) * kPageBodySize));
+  if (kept.plain_size < wanted) {
+    kept.page = kept.stored;
+    DecipherFront(file, number, kept.page, wanted);
+    kept.plain_size = wanted;
+  }
+  return BodyFrom(kept.page, offset);
 }
 
 void MarkOwner(MutableByteView page, uint32_t owner) {
@@ -246,7 +295,7 @@ Status ReadTextStream(StoreFile& file, uint32_t owner, uint32_t offset, MutableB
   std::optional<TextReadPosition>& kept = file.pages().text_position;
   if (kept && kept->offset == offset && PositionInBody(offset) != 0 &&
       IsOwnedBy(kept->page, owner)) {
-    rest.Advance(CopyBytes(BodyFrom(kept->page, offset), text));
+    rest.Advance(CopyBytes(KeptBodyFrom(file, *kept, offset, text.size()), text));
     kept->offset = rest.offset;
   }
   if (rest.text.empty()) return Status::kOk;

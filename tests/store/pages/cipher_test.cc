@@ -115,6 +115,20 @@ TEST(CipherTest, RunOfAnyLengthEqualsItsPagesOneByOneAndDeciphers) {
   EXPECT_EQ(Enciphered(CipherState(), CountingBytes(40), 0), CountingBytes(40));
 }
 
+// A reader may decipher only the front of its last page.
+TEST(CipherTest, FrontOfAPageInWholeBlocksDeciphersAsInTheWholePage) {
+  for (const CipherMode mode : {CipherMode::kKeystream, CipherMode::kKeystreamAndRounds}) {
+    const CipherState state = MakeCipherState(SampleKey()).WithMode(mode);
+    const Bytes plain = NoiseBytes(4 * kPageSize);
+    const Bytes stored = Enciphered(state, plain, 0x2000);
+    for (const size_t size : {8U, 32U, 40U, 152U, 504U, kPageSize + 40, 3 * kPageSize + 8}) {
+      Bytes front = ToBytes(ByteView(stored).first(size));
+      DecryptBuffer(state, front, 0x2000);
+      ASSERT_EQ(front, ToBytes(ByteView(plain).first(size))) << size;
+    }
+  }
+}
+
 TEST(CipherTest, KeyFromTextGivesTheKnownAnswerInEitherCase) {
   auto key = KeyFromText("Post Office");
   EXPECT_EQ(key, KeyFromText("pOST oFFICE"));
