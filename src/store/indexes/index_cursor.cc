@@ -29,8 +29,10 @@ IndexCursor::IndexCursor(std::shared_ptr<IndexTree> tree, KeyRange range, Criter
 
 Result<RecordId> IndexCursor::Find(Direction direction, const SearchKeys& terms) {
   KO_ASSIGN_OR_RETURN(const KeyRange range, range_.NarrowedBy(*tree_, terms));
+  const bool is_fresh = is_path_fresh();
   path_version_.reset();
-  KO_RETURN_IF_ERROR(path_.Seek(range.BuildSearchKey(tree_->definition(), direction)));
+  const IndexPlace place = range.BuildSearchKey(tree_->definition(), direction);
+  KO_RETURN_IF_ERROR(is_fresh ? path_.SeekNear(place) : path_.Seek(place));
   path_.BeginSearch();
   if (direction == Direction::kBackward) KO_RETURN_IF_ERROR(path_.StepSlot(direction));
   return Walk(direction, range, Candidates::kAll);

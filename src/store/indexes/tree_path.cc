@@ -46,6 +46,21 @@ Result<bool> TreePath::Seek(const IndexPlace& place) {
   }
 }
 
+Result<bool> TreePath::SeekNear(const IndexPlace& place) {
+  if (levels_.empty() || !levels_.back().node.is_leaf() || levels_.back().node.size() < 2) {
+    return Seek(place);
+  }
+  Level& leaf = levels_.back();
+  KO_ASSIGN_OR_RETURN(const KeyOrder against_first, CompareWithSlot(place, leaf.node, 0));
+  if (against_first != KeyOrder::kAfter) return Seek(place);
+  KO_ASSIGN_OR_RETURN(const size_t slot, SearchNode(place, leaf.node));
+  if (slot == leaf.node.size()) return Seek(place);
+  BeginSearch();
+  leaf.slot = slot;
+  KO_ASSIGN_OR_RETURN(const KeyOrder order, CompareWithEntry(place));
+  return order == KeyOrder::kSame;
+}
+
 // A step back meets the sentinel only in an old copy of the node that held it until it split, which
 // a newer parent leads to from the page that holds it now. It is no entry, and the step goes on.
 Status TreePath::StepSlot(Direction direction) {

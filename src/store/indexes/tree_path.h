@@ -56,6 +56,11 @@ class TreePath {
   // Goes to the first entry that is not before `place`, which may be the sentinel, and answers
   // whether it is exactly there. 33481 when the index has no tree.
   Result<bool> Seek(const IndexPlace& place);
+  // The same, for a path whose nodes are as new as the tree: where the leaf that it ends in holds
+  // the place after its first entry and not after its last, the search stays in that leaf, since
+  // every entry before the leaf is before its first. A walk through an index in order so meets
+  // one node at each step rather than every node from the root down.
+  Result<bool> SeekNear(const IndexPlace& place);
   // Goes to the neighbouring entry, as part of the same search. 33481 when there is none.
   Status StepSlot(Direction direction);
   // What follows is a search of its own, although it starts here.

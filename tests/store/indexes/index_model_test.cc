@@ -1,6 +1,7 @@
 // Seeded random changes and searches, held against a plain sorted model.
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 
@@ -242,6 +243,35 @@ TEST_P(IndexModelTest, SearchesSelectWhatTheModelSelects) {
   MakeChanges(150, 30, 40);
   for (int round = 0; round < 40 && !HasFailure(); ++round) {
     for (const ModelIndex& index : indexes_) ExpectRandomSearch(index);
+  }
+}
+
+// A search that follows another on the same handle may stay in the leaf where that one ended.
+TEST_P(IndexModelTest, SearchesInARowFindWhatTheModelFinds) {
+  MakeChanges(300, 0, 0);
+  const ModelIndex& index = indexes_.back();  // five slots to a node
+  IndexHandle handle = RequireStep(OpenIndex(post_office_, index.reference));
+  std::vector<uint32_t> ranks(302);
+  std::iota(ranks.begin(), ranks.end(), 0);
+  ranks.back() = 0xFFFFFFFF;
+  const auto expect_finds = [&](const std::vector<uint32_t>& order) {
+    for (const uint32_t rank : order) {
+      const std::vector<ModelTerm> sought = {{0, MatchMode::kEqual, rank}};
+      const RecordIds found = Select(index, sought, false);
+      ASSERT_EQ(Reached(handle.FindKey(AsSearchKeys(sought))), found.empty() ? 0 : found.front())
+          << rank;
+      ASSERT_EQ(Reached(handle.FindLastKey(AsSearchKeys(sought))), found.empty() ? 0 : found.back())
+          << rank;
+    }
+  };
+  expect_finds(ranks);
+  expect_finds({ranks.rbegin(), ranks.rend()});
+  std::shuffle(ranks.begin(), ranks.end(), random_);
+  expect_finds(ranks);
+  // Changes to the tree between two searches.
+  for (int round = 0; round < 10 && !HasFailure(); ++round) {
+    expect_finds({ranks.begin() + round * 30, ranks.begin() + round * 30 + 30});
+    MakeChanges(10, 10, 0);
   }
 }
 
