@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/bytes.h"
 #include "store/pages/page_layout.h"
@@ -93,6 +94,35 @@ class StoredPageCopy {
   std::optional<Copy> copy_;
 };
 
+// The pages of the file's last read around a page, as stored, for the reads of them that follow
+// once the cache no longer holds them. A read around takes in only pages that the handle has
+// nowhere else, so each stands for a read from the file until the handle writes it or drops it.
+struct PagesReadAround {
+  // Where the run holds the page, if it still stands.
+  std::optional<size_t> Find(uint32_t number) const {
+    if (number < first_number) return std::nullopt;
+    const size_t at = number - first_number;
+    if (at >= held.size() || !held[at]) return std::nullopt;
+    return at;
+  }
+  // When the page cache read it: see PageCache::GetPageReadSince.
+  uint64_t read_at(size_t at) const { return read_start + at + 1; }
+  void ForgetPages(uint32_t first, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (const std::optional<size_t> at = Find(first + static_cast<uint32_t>(i))) {
+        held[*at] = false;
+      }
+    }
+  }
+  // The room for the run's pages stays, for the next.
+  void Forget() { held.clear(); }
+
+  uint32_t first_number = 0;
+  std::vector<PageImage> pages;
+  std::vector<bool> held;   // by place in the run
+  uint64_t read_start = 0;  // the cache's read clock before the run was read
+};
+
 struct FilePages {
   PagePin header;  // page 0; empty from DropFilePages until LoadHeader
   SpaceEnds ends;
@@ -103,6 +133,7 @@ struct FilePages {
   // While the file is locked: the page in which record space ended at the last commit, as read or
   // written under the lock. The commit takes that page's older bytes from here.
   StoredPageCopy old_end_page;
+  PagesReadAround read_around;
 
   // As LoadHeader found them.
   uint32_t header_flags = 0;

@@ -75,6 +75,11 @@ Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, ui
   if (cached != nullptr && cached->read_at < time && !cached->dirty && !file.is_locked()) {
     DropPage(file, number);
   }
+  PagesReadAround& around = file.pages().read_around;
+  if (const std::optional<size_t> at = around.Find(number);
+      at && around.read_at(*at) < time && !file.is_locked()) {
+    around.ForgetPages(number, 1);
+  }
   return GetPage(file, number);
 }
 
@@ -85,6 +90,7 @@ Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, ui
 // entry, or one of an unchanged page of another file; never a page that this handle has, in any
 // state. Most are never asked for, so each stays as stored until it is.
 Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust) {
+  if (MayReadRuns(file, trust) && TakeReadAround(file, number, entry)) return Status::kOk;
   const PageRange run = RunAround(file, number, trust);
   if (run.count <= 1) {
     KO_RETURN_IF_ERROR(ReadPage(file, file.cipher(), FileOffsetOfPage(number), entry.image, trust));
@@ -92,10 +98,12 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
     return Status::kOk;
   }
 
-  std::array<PageImage, kMaxPageRun> images;
+  PagesReadAround& around = file.pages().read_around;
+  around.Forget();
+  if (around.pages.size() < run.count) around.pages.resize(run.count);
+  const std::span<PageImage> images = std::span(around.pages).first(run.count);
   const size_t needed = number - run.first;
-  KO_ASSIGN_OR_RETURN(WholePages whole,
-                      ReadPageRun(file, run.first, std::span(images).first(run.count), needed));
+  KO_ASSIGN_OR_RETURN(WholePages whole, ReadPageRun(file, run.first, images, needed));
   entry.image = images[needed];
   InstallRead(entry, file, number);
   // One read brings its pages in from the first to the last, while another process may be writing
@@ -104,6 +112,10 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   read_clock_ += run.count;
   entry.read_at = run_start + needed + 1;
   whole[needed] = false;  // installed already
+  around.first_number = run.first;
+  around.read_start = run_start;
+  around.held.assign(run.count, false);
+  for (size_t i = 0; i < run.count; ++i) around.held[i] = whole[i];
   std::array<CacheEntry*, kMaxPageRun> spares{};
   const size_t spare_count = SpareEntries(file, std::span(spares).first(whole.count()));
   size_t used = 0;
@@ -117,6 +129,23 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
     if (IsOldEndPage(file, neighbour) && !UnsealReadAhead(*spare)) Disown(*spare);
   }
   return Status::kOk;
+}
+
+// A page that the cache has let go since the file's last read around it comes back from that read.
+// One that fails its check is read alone, with the retries and the report that it needs.
+bool PageCache::TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& entry) {
+  PagesReadAround& around = file.pages().read_around;
+  const std::optional<size_t> at = around.Find(number);
+  if (!at) return false;
+  entry.image = around.pages[*at];
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  if (!memo.Unseal(file.cipher(), FileOffsetOfPage(number), entry.image)) {
+    around.ForgetPages(number, 1);
+    return false;
+  }
+  InstallRead(entry, file, number);
+  entry.read_at = around.read_at(*at);
+  return true;
 }
 
 void PageCache::OfferStoredPage(StoreFile& file, uint32_t number, const PageImage& stored) {
@@ -151,12 +180,15 @@ void PageCache::InstallRead(CacheEntry& entry, StoreFile& file, uint32_t number)
   if (IsOldEndPage(file, number)) file.pages().old_end_page.Keep(number, entry.image);
 }
 
+// Only under a known key, and while the end that the last header named is of this generation.
+bool PageCache::MayReadRuns(const StoreFile& file, KeyTrust trust) {
+  return trust == KeyTrust::kKnown && !file.id().is_message_text() &&
+         file.pages().ends_generation == file.generation();
+}
+
 PageRange PageCache::RunAround(const StoreFile& file, uint32_t number, KeyTrust trust) {
   constexpr uint32_t kMostBefore = 8;
-  const std::optional<uint8_t> known = file.pages().ends_generation;
-  if (trust != KeyTrust::kKnown || file.id().is_message_text() || known != file.generation()) {
-    return {number, 1};
-  }
+  if (!MayReadRuns(file, trust)) return {number, 1};
   // The header's neighbours must be below the end that the last header named.
   const uint32_t end = file.pages().committed_ends.page_count();
   if (number >= end) return {number, 1};
@@ -217,15 +249,17 @@ Result<PagePin> PageCache::NewPage(StoreFile& file, uint32_t number, PageKind ki
   return pin;
 }
 
-void PageCache::DropPage(const StoreFile& file, uint32_t number) {
+void PageCache::DropPage(StoreFile& file, uint32_t number) {
   if (CacheEntry* entry = LookupPage(file, number)) Disown(*entry);
   swap_file_.FreeSwapSlot(file, number);
+  file.pages().read_around.ForgetPages(number, 1);
 }
 
-void PageCache::DropPages(const StoreFile& file) {
+void PageCache::DropPages(StoreFile& file) {
   for (CacheEntry& entry : entries_) {
     if (entry.file == &file) Disown(entry);
   }
+  file.pages().read_around.Forget();
   swap_file_.FreeSlotsOf(file);
   ReloadParkedPages();
 }

@@ -43,9 +43,9 @@ class PageCache {
   // A changed page with an empty body, for a place that the file does not have yet.
   Result<PagePin> NewPage(StoreFile& file, uint32_t number, PageKind kind, uint32_t owner);
 
-  // Forgets the pages, changed or not, cached or parked.
-  void DropPage(const StoreFile& file, uint32_t number);
-  void DropPages(const StoreFile& file);
+  // Forgets the pages, changed or not, cached, parked or read around.
+  void DropPage(StoreFile& file, uint32_t number);
+  void DropPages(StoreFile& file);
 
   // For the commit, which needs no free entry: the changed pages from the newest to the oldest, and
   // then those that are parked.
@@ -62,8 +62,11 @@ class PageCache {
   void DropSwapCopy(CacheEntry& entry);
 
  private:
-  // Reads the page into the entry, with those of its neighbours that a free entry can take.
+  // Reads the page into the entry, with those of its neighbours that a free entry can take; the
+  // file keeps them all as its pages read around.
   Status ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust);
+  bool TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& entry);
+  static bool MayReadRuns(const StoreFile& file, KeyTrust trust);
   PageRange RunAround(const StoreFile& file, uint32_t number, KeyTrust trust);
   bool MayReadAhead(const StoreFile& file, uint32_t number);
   // Answers whether the page passed its check.

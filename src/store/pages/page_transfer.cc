@@ -192,6 +192,7 @@ Status WritePage(StoreFile& file, const CipherState& cipher, uint32_t file_offse
 }
 
 Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
+  file.pages().read_around.ForgetPages(number, 1);
   const Status written = WritePage(file, file.cipher(), FileOffsetOfPage(number), page);
   if (IsOk(written)) {
     file.pages().old_end_page.Update(number, page);
@@ -202,6 +203,7 @@ Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
 }
 
 Status PageWriteBatch::Write(uint32_t first_number, std::span<const PageImage> pages) {
+  file_.pages().read_around.ForgetPages(first_number, pages.size());
   Run& run = runs_.emplace_back(Run{.first = plain_.size(), .count = pages.size()});
   const size_t sealed_start = sealed_.size();
   sealed_.resize(sealed_start + pages.size() * kPageSize);

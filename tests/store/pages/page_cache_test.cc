@@ -31,11 +31,37 @@ TEST_F(PageCacheTest, EvictsThePageThatWasUsedLongestAgo) {
   StoreFile& file = OpenWithSmallCache();
   for (const uint32_t number : {1u, 2u, 3u, 4u, 5u, 6u, 1u, 7u}) ASSERT_OK(GetPage(file, number));
 
+  file.pages().read_around.Forget();  // which would bring the page back without a read
+
   faults_.Reset();
   for (const uint32_t number : {1u, 3u, 4u, 5u, 6u, 7u}) ASSERT_OK(GetPage(file, number));
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 0);
   ASSERT_OK(GetPage(file, 2));
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
+}
+
+TEST_F(PageCacheTest, PageLetGoComesBackFromItsReadAroundUnlessWrittenOrTooOld) {
+  CommitBytes(OpenIndexFile(), NoiseBytes(12 * kPageBodySize));
+  StoreFile& file = OpenWithSmallCache();
+  for (const uint32_t number : {1u, 2u, 3u, 4u, 5u, 6u, 1u, 7u}) ASSERT_OK(GetPage(file, number));
+  faults_.Reset();
+  ASSERT_OK(GetPage(file, 2));  // the first page that went
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 0);
+  ASSERT_OK(file.post_office().page_cache().GetPageReadSince(file, 9, UINT64_MAX));
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
+
+  ASSERT_OK(AcquireFileLock(file));
+  {
+    ASSERT_OK_AND_ASSIGN(PagePin pin, GetPage(file, 3));
+    ASSERT_OK_AND_ASSIGN(const MutableByteView body, pin.MarkPageDirty());
+    std::fill(body.begin(), body.end(), 9);
+  }
+  ASSERT_OK(ReleaseFileLock(file));
+  for (uint32_t number = 4; number <= 10; ++number) ASSERT_OK(GetPage(file, number));  // 3 goes
+  faults_.Reset();
+  ASSERT_OK_AND_ASSIGN(const PagePin pin, GetPage(file, 3));
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
+  EXPECT_EQ(ToBytes(pin.body()), Bytes(kPageBodySize, 9));
 }
 
 TEST_F(PageCacheTest, DroppedPageStaysReadableForItsPinButIsNeverFoundOrWritten) {
