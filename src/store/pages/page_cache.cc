@@ -100,8 +100,10 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
 
   PagesReadAround& around = file.pages().read_around;
   around.Forget();
-  if (around.pages.size() < run.count) around.pages.resize(run.count);
-  const std::span<PageImage> images = std::span(around.pages).first(run.count);
+  // Held apart while they are read: the report of a read's trouble may come back into the cache.
+  std::vector<PageImage> pages = std::move(around.pages);
+  if (pages.size() < run.count) pages.resize(run.count);
+  const std::span<PageImage> images = std::span(pages).first(run.count);
   const size_t needed = number - run.first;
   KO_ASSIGN_OR_RETURN(WholePages whole, ReadPageRun(file, run.first, images, needed));
   entry.image = images[needed];
@@ -112,10 +114,6 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   read_clock_ += run.count;
   entry.read_at = run_start + needed + 1;
   whole[needed] = false;  // installed already
-  around.first_number = run.first;
-  around.read_start = run_start;
-  around.held.assign(run.count, false);
-  for (size_t i = 0; i < run.count; ++i) around.held[i] = whole[i];
   std::array<CacheEntry*, kMaxPageRun> spares{};
   const size_t spare_count = SpareEntries(file, std::span(spares).first(whole.count()));
   size_t used = 0;
@@ -128,6 +126,11 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
     // The commit takes the old end page as it was read under the lock; so that one is ready.
     if (IsOldEndPage(file, neighbour) && !UnsealReadAhead(*spare)) Disown(*spare);
   }
+  around.pages = std::move(pages);
+  around.first_number = run.first;
+  around.read_start = run_start;
+  around.held.assign(run.count, false);
+  for (size_t i = 0; i < run.count; ++i) around.held[i] = whole[i];
   return Status::kOk;
 }
 
