@@ -20,7 +20,10 @@
 namespace ko::test {
 namespace {
 
-constexpr int kDelays = 10;  // milliseconds
+// The first copy waits 0, 3, 6 ... 27 ms: on a busy machine an adoption can take longer than the
+// shorter waits, and then every mailbox would have mail before the adoption looked.
+constexpr int kDelays = 10;
+constexpr uint32_t kDelayStep = 3;  // milliseconds
 
 std::string Waiting(int race) { return "Waiting " + std::to_string(race); }
 std::string Target(int race) { return "Target " + std::to_string(race); }
@@ -67,7 +70,7 @@ TEST(AdoptionRaceTest, NoMailThatWasAcknowledgedGoesWithTheMailbox) {
         adopter_ready.Await();
         const std::string done = "adopted " + std::to_string(race);
         // The first copy comes at a different moment of the adoption each time.
-        qvSleep(static_cast<uint32_t>(race % kDelays));
+        qvSleep(static_cast<uint32_t>(race % kDelays) * kDelayStep);
         for (int copy = 0; !diary.Has(done); ++copy) {
           const std::string subject = std::to_string(race) + "#" + std::to_string(copy);
           const ApiHandle message = Compose(sender, {.subject = subject, .to = {Waiting(race)}});
