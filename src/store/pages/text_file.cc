@@ -100,7 +100,7 @@ Result<size_t> ReadRunFromFile(StoreFile& file, uint32_t first_number, MutableBy
 }
 
 // A read needs only the front of its last page deciphered: the head, and the body up to where the
-// read stops, in whole blocks of the cipher. The keystream of the rest is never made.
+// read stops, in whole blocks of the cipher. The rest waits until a read that goes on needs it.
 size_t PlainSizeOfRun(uint32_t first_number, size_t page_count, uint32_t end_offset) {
   const uint32_t last_body_start =
       (first_number + static_cast<uint32_t>(page_count) - 1) * kPageBodySize;
