@@ -84,9 +84,13 @@ Status RecordSpaceReader::MoveWindowAndRead(uint32_t offset, MutableByteView byt
     return ReadFileBytes(file_, offset, bytes);
   }
   CopyBytes(rest, bytes);
+  // The window is the whole page, so that a read of an earlier place in it needs no look-up either.
+  const uint32_t page_start = offset - PositionInBody(offset);
+  const ByteView body = page.body();
   page_ = std::move(page);
-  window_ = rest.first(std::min<size_t>(rest.size(), KnownEndOf(file_, Space::kRecords) - offset));
-  window_offset_ = offset;
+  window_ =
+      body.first(std::min<size_t>(body.size(), KnownEndOf(file_, Space::kRecords) - page_start));
+  window_offset_ = page_start;
   return Status::kOk;
 }
 

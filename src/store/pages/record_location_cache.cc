@@ -1,5 +1,8 @@
 #include "store/pages/record_location_cache.h"
 
+#include <iterator>
+#include <utility>
+
 namespace ko {
 namespace {
 
@@ -62,14 +65,21 @@ const RecordLocationCache::Location* RecordLocationCache::Use(uint64_t key) {
   return &by_use_.front();
 }
 
+// A full cache gives the oldest entry's list and map nodes to the new one, so that a walk through
+// many records allocates nothing here.
 void RecordLocationCache::Store(Location location) {
   if (Use(location.key) != nullptr) return;
-  if (by_use_.size() == capacity_) {
-    by_key_.erase(by_use_.back().key);
-    by_use_.pop_back();
+  if (by_use_.size() < capacity_) {
+    by_use_.push_front(location);
+    by_key_.emplace(location.key, by_use_.begin());
+    return;
   }
-  by_use_.push_front(location);
-  by_key_.emplace(location.key, by_use_.begin());
+  auto node = by_key_.extract(by_use_.back().key);
+  by_use_.splice(by_use_.begin(), by_use_, std::prev(by_use_.end()));
+  by_use_.front() = location;
+  node.key() = location.key;
+  node.mapped() = by_use_.begin();
+  by_key_.insert(std::move(node));
 }
 
 }  // namespace ko

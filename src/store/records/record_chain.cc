@@ -12,16 +12,17 @@ namespace ko {
 namespace {
 
 // The piece that holds `index`, looking from `piece` onwards; the last one when none does.
-Result<RecordPiece> LocateEntry(StoreFile& file, RecordPiece piece, EntryIndex index) {
+Result<RecordPiece> LocateEntry(RecordSpaceReader& space, RecordPiece piece, EntryIndex index) {
   while (index >= piece.end_index() && piece.continues()) {
-    KO_ASSIGN_OR_RETURN(piece, ReadNextPiece(file, piece));
+    KO_ASSIGN_OR_RETURN(piece, ReadNextPiece(space, piece));
   }
   return piece;
 }
 
 Result<RecordPiece> LocateEntry(const RecordCursor& record, EntryIndex index) {
-  KO_ASSIGN_OR_RETURN(const RecordPiece first, ReadPiece(record.file(), record.offset()));
-  return LocateEntry(record.file(), first, index);
+  RecordSpaceReader space(record.file());
+  KO_ASSIGN_OR_RETURN(const RecordPiece first, ReadPiece(space, record.offset()));
+  return LocateEntry(space, first, index);
 }
 
 Result<RecordPiece> LastPiece(const RecordCursor& record) {
@@ -31,7 +32,7 @@ Result<RecordPiece> LastPiece(const RecordCursor& record) {
 }  // namespace
 
 Result<FieldEntry> FindSlot(const RecordCursor& record, EntryIndex after,
-                            const std::function<bool(const FieldEntry&)>& accept) {
+                            FunctionRef<bool(const FieldEntry&)> accept) {
   constexpr uint32_t kSlotsPerRead = 12;
   std::array<uint8_t, size_t{kSlotsPerRead} * kSlotSize> buffer{};
 
@@ -39,7 +40,7 @@ Result<FieldEntry> FindSlot(const RecordCursor& record, EntryIndex after,
   KO_ASSIGN_OR_RETURN(RecordPiece piece, ReadPiece(space, record.offset()));
   for (EntryIndex index = after == kNoEntryIndex ? 0 : after + 1;;) {
     if (index >= piece.end_index()) {
-      KO_ASSIGN_OR_RETURN(piece, LocateEntry(record.file(), piece, index));
+      KO_ASSIGN_OR_RETURN(piece, LocateEntry(space, piece, index));
       if (index >= piece.end_index()) return Status::kFieldAbsent;
     }
     const size_t count = std::min(kSlotsPerRead, piece.end_index() - index);

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
+#include "platform/function_ref.h"
 #include "store/records/field.h"
 #include "store/status.h"
 
@@ -17,7 +17,7 @@ class StoreFile;
 // Offers each slot after an index to `accept`, empty ones too, and answers the first that it takes;
 // 33380 when it takes none.
 Result<FieldEntry> FindSlot(const RecordCursor& record, EntryIndex after,
-                            const std::function<bool(const FieldEntry&)>& accept);
+                            FunctionRef<bool(const FieldEntry&)> accept);
 
 // Whatever the slot holds; 33380 beyond the last one.
 Result<FieldEntry> ReadFieldEntry(const RecordCursor& record, EntryIndex index);

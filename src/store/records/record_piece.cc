@@ -77,10 +77,10 @@ Result<RecordPiece> ReadPiece(RecordSpaceReader& space, uint32_t offset) {
   return piece;
 }
 
-Result<RecordPiece> ReadNextPiece(StoreFile& file, const RecordPiece& piece) {
+Result<RecordPiece> ReadNextPiece(RecordSpaceReader& space, const RecordPiece& piece) {
   // Record space only grows, so a sound chain only leads forwards. That rules out every loop.
   if (piece.next < piece.offset + PieceSize(piece.slots)) return Status::kBadRecordPiece;
-  KO_ASSIGN_OR_RETURN(RecordPiece next, ReadPiece(file, piece.next));
+  KO_ASSIGN_OR_RETURN(RecordPiece next, ReadPiece(space, piece.next));
   if (next.header.type != RecordType::kContinuation) return Status::kBadRecordPiece;
   next.first_index = piece.end_index();
   return next;

@@ -43,7 +43,7 @@ struct RecordPiece {
 // bytes that are no such piece.
 Result<RecordPiece> ReadPiece(StoreFile& file, uint32_t offset);
 Result<RecordPiece> ReadPiece(RecordSpaceReader& space, uint32_t offset);
-Result<RecordPiece> ReadNextPiece(StoreFile& file, const RecordPiece& piece);
+Result<RecordPiece> ReadNextPiece(RecordSpaceReader& space, const RecordPiece& piece);
 
 // A sealed piece of empty slots. An id of 0 is replaced by the file's next one.
 Result<RecordPiece> AllocatePiece(StoreFile& file, RecordHeader header, uint32_t slots);

@@ -108,7 +108,8 @@ TEST_F(RecordFormatTest, HostileBytesGiveAStatus) {
 
   const RecordCursor sound = Open(target);
   const RecordPiece first = *ReadPiece(file(), sound.offset());
-  const RecordPiece second = *ReadNextPiece(file(), first);
+  RecordSpaceReader space(file());
+  const RecordPiece second = *ReadNextPiece(space, first);
   const uint32_t first_link = first.SlotOffset(first.end_index()) + kSlotValueOffset;
   const uint32_t second_link = second.SlotOffset(second.end_index()) + kSlotValueOffset;
   const auto u16 = [](uint16_t value) { return Bytes{uint8_t(value), uint8_t(value >> 8)}; };
