@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "store/pages/page_layout.h"
 
@@ -21,27 +23,61 @@ constexpr size_t kTableStart = kLongLag;
 constexpr size_t kStreamStart = kTableStart + kShuffleTableSize;
 using GeneratorLine = std::array<uint8_t, kStreamStart + kPageSize>;
 
-// The values that the generator starts from, for the slice at `position`.
-void SeedGenerator(const CipherState::Base& base, uint32_t position, GeneratorLine& line) {
-  const uint32_t seed = (position / kPageSize * kSliceSeedMultiplier + kSliceSeedAddend) & 0xFFFF;
-  const auto even_mask = static_cast<uint8_t>(seed);
-  const auto odd_mask = static_cast<uint8_t>(seed >> 8);
-  CipherState::Base ring;
-  for (size_t i = 0; i < ring.size(); i += 2) {
-    ring[i] = base[i] ^ even_mask;
-    ring[i + 1] = base[i + 1] ^ odd_mask;
-  }
-
-  // The ring is taken downwards from its first tap, and without its byte 0.
-  const auto after_tap = ring.begin() + 2 + (seed ^ position >> 16) % kLongLag;
-  std::reverse_copy(after_tap, ring.end(),
-                    std::reverse_copy(ring.begin() + 1, after_tap, line.begin()));
-}
-
 // The generator adds a chunk of values at a time, and the shuffle takes a word of them.
 constexpr size_t kGeneratorChunk = 32;
 constexpr size_t kStepsInAWord = sizeof(uint64_t);
 static_assert(kPageSize % kGeneratorChunk == 0 && kGeneratorChunk % kStepsInAWord == 0);
+
+// A word of values at a time, the first value in its lowest byte.
+uint64_t LoadWord(const uint8_t* at) {
+  uint64_t word = 0;
+  std::memcpy(&word, at, sizeof(word));
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+void StoreWord(uint8_t* at, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof(word));
+}
+
+// The starting values are made a word at a time, and so a few more than there are: those land in
+// the shuffle table, where the first chunk of the generator writes them before any is read.
+constexpr size_t kSeedSpan = (kLongLag + kStepsInAWord - 1) / kStepsInAWord * kStepsInAWord;
+static_assert(kSeedSpan - kLongLag <= kGeneratorChunk);
+
+// The base without its byte 0, taken downwards and round again: the starting values of every slice
+// are one run of it, wherever its tap lies.
+using SeedRing = std::array<uint8_t, kLongLag - 1 + kSeedSpan>;
+
+SeedRing MakeSeedRing(const CipherState::Base& base) {
+  SeedRing ring;
+  for (size_t i = 0; i < kLongLag; ++i) ring[i] = base[kLongLag - i];
+  for (size_t i = kLongLag; i < ring.size(); ++i) ring[i] = ring[i - kLongLag];
+  return ring;
+}
+
+// 0xFF where the seed ring holds a byte from an even place of the base, which takes the other mask.
+constexpr auto kEvenPlaces = [] {
+  std::array<uint8_t, std::tuple_size_v<SeedRing>> even{};
+  for (size_t i = 0; i < even.size(); ++i) even[i] = (kLongLag - i % kLongLag) % 2 == 0 ? 0xFF : 0;
+  return even;
+}();
+
+// The values that the generator starts from, for the slice at `position`: the masked base, taken
+// downwards from its first tap.
+void SeedGenerator(const SeedRing& ring, uint32_t position, GeneratorLine& line) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  const uint32_t seed = (position / kPageSize * kSliceSeedMultiplier + kSliceSeedAddend) & 0xFFFF;
+  const uint64_t even_masks = (seed & 0xFF) * kEveryByte;
+  const uint64_t odd_masks = (seed >> 8) * kEveryByte;
+  const size_t start = kLongLag - 1 - (seed ^ position >> 16) % kLongLag;
+  for (size_t at = 0; at < kSeedSpan; at += kStepsInAWord) {
+    const uint64_t is_even = LoadWord(&kEvenPlaces[start + at]);
+    const uint64_t masks = (even_masks & is_even) | (odd_masks & ~is_even);
+    StoreWord(&line[at], LoadWord(&ring[start + at]) ^ masks);
+  }
+}
 
 // A value depends on none of the kShortLag before it, so that many can be added at once. The sums
 // of a chunk are read again by the next chunk, which goes faster when they have left the
@@ -66,35 +102,10 @@ void RunGenerators(std::array<GeneratorLine, kSlices>& lines, size_t stream_leng
 
 // Swaps each value with the table entry that the previous output selects, which leaves the
 // keystream in its place. Every step waits for the one before it, so the processor is kept busy
-// with the steps of several slices in turn.
+// with the steps of several slices in turn. Eight steps take their values from one load and leave
+// their outputs with one store, so that a step stores only into the table.
 template <size_t kSlices>
-void ShuffleStepByStep(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
-  std::array<size_t, kSlices> previous;
-  for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
-  for (size_t n = kStreamStart; n < kStreamStart + stream_length; ++n) {
-    for (size_t slice = 0; slice < kSlices; ++slice) {
-      uint8_t& entry = lines[slice][kTableStart + previous[slice]];
-      previous[slice] = entry;
-      std::swap(entry, lines[slice][n]);
-    }
-  }
-}
-
-// The same, with eight steps taking their values from one load and leaving their outputs with one
-// store, so that a step stores only into the table. It pays where the words of all slices fit into
-// the processor's registers.
-uint64_t LoadWord(const uint8_t* at) {
-  uint64_t word = 0;
-  for (size_t k = 0; k < kStepsInAWord; ++k) word |= uint64_t{at[k]} << (8 * k);
-  return word;
-}
-
-void StoreWord(uint8_t* at, uint64_t word) {
-  for (size_t k = 0; k < kStepsInAWord; ++k) at[k] = static_cast<uint8_t>(word >> (8 * k));
-}
-
-template <size_t kSlices>
-void ShuffleWordByWord(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
+void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
   std::array<uint8_t, kSlices> previous;
   for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
   for (size_t n = kStreamStart; n < kStreamStart + stream_length; n += kStepsInAWord) {
@@ -113,16 +124,6 @@ void ShuffleWordByWord(std::array<GeneratorLine, kSlices>& lines, size_t stream_
   }
 }
 
-// Measured on x86-64: with eight slices at once, the plain steps are faster.
-template <size_t kSlices>
-void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
-  if constexpr (kSlices < 8) {
-    ShuffleWordByWord(lines, stream_length);
-  } else {
-    ShuffleStepByStep(lines, stream_length);
-  }
-}
-
 // The values that a lone slice of `size` bytes needs: whole chunks of them.
 size_t StepsFor(size_t size) {
   const size_t chunks = (std::min<size_t>(size, kPageSize) + kGeneratorChunk - 1) / kGeneratorChunk;
@@ -133,11 +134,11 @@ size_t StepsFor(size_t size) {
 // slice may be short; alone, it takes only as many steps as its bytes need, since each step
 // gives the keystream of one byte.
 template <size_t kSlices>
-void ApplyToGroups(const CipherState::Base& base, MutableByteView& data, uint32_t& position) {
+void ApplyToGroups(const SeedRing& ring, MutableByteView& data, uint32_t& position) {
   while (data.size() > (kSlices - 1) * kPageSize) {
     std::array<GeneratorLine, kSlices> lines;
     for (GeneratorLine& line : lines) {
-      SeedGenerator(base, position, line);
+      SeedGenerator(ring, position, line);
       position += kPageSize;
     }
     const size_t stream_length = kSlices == 1 ? StepsFor(data.size()) : kPageSize;
@@ -154,10 +155,11 @@ void ApplyToGroups(const CipherState::Base& base, MutableByteView& data, uint32_
 }  // namespace
 
 void ApplyKeystream(const CipherState::Base& base, MutableByteView data, uint32_t position) {
-  ApplyToGroups<8>(base, data, position);
-  ApplyToGroups<4>(base, data, position);
-  ApplyToGroups<2>(base, data, position);
-  ApplyToGroups<1>(base, data, position);
+  const SeedRing ring = MakeSeedRing(base);
+  ApplyToGroups<8>(ring, data, position);
+  ApplyToGroups<4>(ring, data, position);
+  ApplyToGroups<2>(ring, data, position);
+  ApplyToGroups<1>(ring, data, position);
 }
 
 }  // namespace ko
