@@ -24,11 +24,11 @@ constexpr uint32_t kOtherFormsKey = 1;
 Result<MessageFacts> ReadMessageFacts(PostOffice& post_office, MessageNumber number,
                                       MessageTextCursor* text = nullptr) {
   KO_ASSIGN_OR_RETURN(const auto record, FindMessageRecord(post_office, number));
-  if (text != nullptr) KO_RETURN_IF_ERROR(LoadTextCursor(record, *text));
   constexpr std::array kTags = {FieldTag::kTextKind, FieldTag::kMessageUniqueId,
                                 FieldTag::kUniqueId};
   std::array<uint32_t, kTags.size()> values{};
-  KO_RETURN_IF_ERROR(record.FirstNumbers(kTags, values));
+  KO_RETURN_IF_ERROR(text != nullptr ? LoadTextCursor(record, *text, kTags, values)
+                                     : record.FirstNumbers(kTags, values));
   return MessageFacts{.record = record.id(),
                       .text_kind = values[0],
                       .unique_id = values[1],

@@ -42,8 +42,10 @@ struct MessagePlace {
   TextRange range;
 };
 Result<MessagePlace> ReadMessagePlace(const RecordCursor& message);
-// Makes the cursor ready to read the text of that message record, which then needs no look-up.
-Status LoadTextCursor(const RecordCursor& message, MessageTextCursor& cursor);
+// Makes the cursor ready to read the text of that message record, which then needs no look-up. The
+// first values of up to eight `more` tags come into `more_values`, from the same walk.
+Status LoadTextCursor(const RecordCursor& message, MessageTextCursor& cursor,
+                      std::span<const FieldTag> more = {}, std::span<uint32_t> more_values = {});
 
 // An entry may hold a message more than once. An empty list answers 33404.
 Status AddMessageHolders(PostOffice& post_office, MessageNumber number,

@@ -74,16 +74,24 @@ Result<Bytes> FramedText(const MessageTextCursor& cursor, uint32_t offset, ByteV
 
 }  // namespace
 
-Status LoadTextCursor(const RecordCursor& message, MessageTextCursor& cursor) {
+Status LoadTextCursor(const RecordCursor& message, MessageTextCursor& cursor,
+                      std::span<const FieldTag> more, std::span<uint32_t> more_values) {
   constexpr std::array kTags = {FieldTag::kMessageNumber, FieldTag::kTextKind, FieldTag::kTextFile,
                                 FieldTag::kRangeOffset, FieldTag::kRangeLength};
-  std::array<uint32_t, kTags.size()> values{};
-  KO_RETURN_IF_ERROR(message.FirstNumbers(kTags, values));
+  constexpr size_t kMostMore = 8;
+  if (more.size() > kMostMore || more_values.size() < more.size()) return Status::kBadArgument;
+  std::array<FieldTag, kTags.size() + kMostMore> tags{};
+  std::ranges::copy(more, std::ranges::copy(kTags, tags.begin()).out);
+  std::array<uint32_t, tags.size()> values{};
+  const size_t count = kTags.size() + more.size();
+  KO_RETURN_IF_ERROR(
+      message.FirstNumbers(std::span(tags).first(count), std::span(values).first(count)));
   cursor.number = values[0];
   cursor.text_kind = values[1];
   cursor.text_file = StoreFileId(values[2]);
   cursor.range_offset = values[3];
   cursor.range_length = values[4];
+  std::ranges::copy(std::span(values).subspan(kTags.size(), more.size()), more_values.begin());
   return Status::kOk;
 }
 
