@@ -10,3 +10,10 @@ set(CMAKE_RC_COMPILER ${KO_WINDOWS_CPU}-w64-mingw32-windres)
 # The compiler's runtime goes into each file, which then needs only the system's libraries.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
+
+# Every processor that runs a supported 32-bit Windows has SSE2, and the shuffle of stored bytes
+# moves them in its vectors.
+if(KO_WINDOWS_CPU STREQUAL "i686")
+  set(CMAKE_C_FLAGS_INIT -msse2)
+  set(CMAKE_CXX_FLAGS_INIT -msse2)
+endif()

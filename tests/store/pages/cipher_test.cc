@@ -150,5 +150,27 @@ TEST(InterleaveTest, GatherReadsTheStripesInTheirOrderAndUndoesScatter) {
   EXPECT_EQ(data, plain);
 }
 
+// Whole blocks take another road than short ones; both must visit the stripes alike.
+TEST(InterleaveTest, WholeBlocksVisitEveryStripeInItsOrder) {
+  constexpr std::array<size_t, 17> kOrder = {0,  7, 14, 4,  11, 1,  8, 15, 5,
+                                             12, 2, 9,  16, 6,  13, 3, 10};
+  const Bytes plain = NoiseBytes(2 * kInterleaveBlockSize);
+  Bytes scattered(plain.size());
+  size_t sequence = 0;
+  for (size_t block = 0; block < plain.size(); block += kInterleaveBlockSize) {
+    for (const size_t start : kOrder) {
+      for (size_t position = start; position < kInterleaveBlockSize; position += kOrder.size()) {
+        scattered[block + position] = plain[sequence++];
+      }
+    }
+  }
+
+  Bytes data = plain;
+  InterleaveBlocks(data, InterleaveDirection::kScatter);
+  EXPECT_EQ(data, scattered);
+  InterleaveBlocks(data, InterleaveDirection::kGather);
+  EXPECT_EQ(data, plain);
+}
+
 }  // namespace
 }  // namespace ko::test
