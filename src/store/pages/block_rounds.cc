@@ -43,7 +43,9 @@ constexpr uint8_t Substitute(uint8_t a, uint8_t b, uint8_t carry) {
   return static_cast<uint8_t>(sum << 2 | sum >> 6);
 }
 
-void RunRound(const HalfBlocks& from, std::array<uint8_t, kRoundKeySize> key, HalfBlocks& into) {
+[[gnu::always_inline]] inline void RunRoundOn(const HalfBlocks& from,
+                                              std::array<uint8_t, kRoundKeySize> key,
+                                              HalfBlocks& into) {
   for (size_t i = 0; i < kBatchBlocks; ++i) {
     const uint8_t low = from[0][i] ^ from[1][i] ^ key[0];
     const uint8_t high = from[2][i] ^ from[3][i] ^ key[1];
@@ -58,7 +60,30 @@ void RunRound(const HalfBlocks& from, std::array<uint8_t, kRoundKeySize> key, Ha
   }
 }
 
-void RunBatch(const Subkeys keys, std::span<uint8_t, kBatchSize> batch) {
+// The rounds take most of a batch's time, and a processor with vectors of 32 bytes runs them in
+// half of it. The same loop is compiled for both, and the processor chooses.
+using RoundRunner = void (*)(const HalfBlocks&, std::array<uint8_t, kRoundKeySize>, HalfBlocks&);
+
+void RunRound(const HalfBlocks& from, std::array<uint8_t, kRoundKeySize> key, HalfBlocks& into) {
+  RunRoundOn(from, key, into);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx2")]] void RunWideRound(const HalfBlocks& from,
+                                          std::array<uint8_t, kRoundKeySize> key,
+                                          HalfBlocks& into) {
+  RunRoundOn(from, key, into);
+}
+#endif
+
+RoundRunner ChooseRoundRunner() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx2")) return RunWideRound;
+#endif
+  return RunRound;
+}
+
+void RunBatch(RoundRunner run_round, const Subkeys& keys, std::span<uint8_t, kBatchSize> batch) {
   HalfBlocks left;
   HalfBlocks right;
   for (size_t i = 0; i < kBatchBlocks; ++i) {
@@ -69,8 +94,8 @@ void RunBatch(const Subkeys keys, std::span<uint8_t, kBatchSize> batch) {
     }
   }
   for (size_t round = 0; round < kRoundCount; round += 2) {
-    RunRound(right, keys.rounds[round], left);
-    RunRound(left, keys.rounds[round + 1], right);
+    run_round(right, keys.rounds[round], left);
+    run_round(left, keys.rounds[round + 1], right);
   }
   for (size_t i = 0; i < kBatchBlocks; ++i) {
     for (size_t row = 0; row < kHalfBlockSize; ++row) {
@@ -85,16 +110,17 @@ void RunBatch(const Subkeys keys, std::span<uint8_t, kBatchSize> batch) {
 
 void RunBlockRounds(const CipherState::Base& base, CipherDirection direction,
                     MutableByteView data) {
+  static const RoundRunner run_round = ChooseRoundRunner();
   const Subkeys keys = SubkeysFor(base, direction);
   for (; data.size() >= kBatchSize; data = data.subspan(kBatchSize)) {
-    RunBatch(keys, data.first<kBatchSize>());
+    RunBatch(run_round, keys, data.first<kBatchSize>());
   }
 
   const MutableByteView rest = data.first(data.size() - data.size() % kCipherBlockSize);
   if (rest.empty()) return;
   std::array<uint8_t, kBatchSize> padded{};
   CopyBytes(rest, padded);
-  RunBatch(keys, padded);
+  RunBatch(run_round, keys, padded);
   CopyBytes(padded, rest);
 }
 
