@@ -103,10 +103,12 @@ void RunGenerators(std::array<GeneratorLine, kSlices>& lines, size_t stream_leng
 // Swaps each value with the table entry that the previous output selects, which leaves the
 // keystream in its place. Every step waits for the one before it, so the processor is kept busy
 // with the steps of several slices in turn. Eight steps take their values from one load and leave
-// their outputs with one store, so that a step stores only into the table.
+// their outputs with one store, so that a step stores only into the table. Each slice's last output
+// is kept in a whole word, which serves as an index as soon as it is loaded: a step waits for one
+// load and nothing more, which a lone slice feels most.
 template <size_t kSlices>
 void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
-  std::array<uint8_t, kSlices> previous;
+  std::array<size_t, kSlices> previous;
   for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
   for (size_t n = kStreamStart; n < kStreamStart + stream_length; n += kStepsInAWord) {
     std::array<uint64_t, kSlices> values;
