@@ -102,23 +102,30 @@ void RunGenerators(std::array<GeneratorLine, kSlices>& lines, size_t stream_leng
 
 // Swaps each value with the table entry that the previous output selects, which leaves the
 // keystream in its place. Every step waits for the one before it, so the processor is kept busy
-// with the steps of several slices in turn. Eight steps take their values from one load and leave
-// their outputs with one store, so that a step stores only into the table. Each slice's last output
-// is kept in a whole word, which serves as an index as soon as it is loaded: a step waits for one
-// load and nothing more, which a lone slice feels most.
+// with the steps of several slices in turn. Eight steps leave their outputs with one store, so that
+// a step stores only into the table. Each slice's last output is kept in a whole word, which serves
+// as an index as soon as it is loaded: a step waits for one load and nothing more, which a lone
+// slice feels most.
 template <size_t kSlices>
 void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
+  // Up to four slices, the values of eight steps come with one load each and stay in registers;
+  // for more there are not registers enough, and each step takes its value from memory.
+  constexpr bool kValuesInWords = kSlices <= 4;
   std::array<size_t, kSlices> previous;
   for (size_t slice = 0; slice < kSlices; ++slice) previous[slice] = lines[slice][kStreamStart - 1];
   for (size_t n = kStreamStart; n < kStreamStart + stream_length; n += kStepsInAWord) {
-    std::array<uint64_t, kSlices> values;
+    std::array<uint64_t, kSlices> values{};
+    if constexpr (kValuesInWords) {
+      for (size_t slice = 0; slice < kSlices; ++slice) values[slice] = LoadWord(&lines[slice][n]);
+    }
     std::array<uint64_t, kSlices> outputs{};
-    for (size_t slice = 0; slice < kSlices; ++slice) values[slice] = LoadWord(&lines[slice][n]);
     for (size_t k = 0; k < kStepsInAWord; ++k) {
       for (size_t slice = 0; slice < kSlices; ++slice) {
         uint8_t& entry = lines[slice][kTableStart + previous[slice]];
+        const uint8_t value =
+            kValuesInWords ? static_cast<uint8_t>(values[slice] >> (8 * k)) : lines[slice][n + k];
         previous[slice] = entry;
-        entry = static_cast<uint8_t>(values[slice] >> (8 * k));
+        entry = value;
         outputs[slice] |= uint64_t{previous[slice]} << (8 * k);
       }
     }
