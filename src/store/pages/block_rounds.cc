@@ -61,7 +61,7 @@ constexpr uint8_t Substitute(uint8_t a, uint8_t b, uint8_t carry) {
 }
 
 // The rounds take most of a batch's time, and a processor with vectors of 32 bytes runs them in
-// half of it. The same loop is compiled for both, and the processor chooses.
+// some three fifths of it. The same loop is compiled for both, and the processor chooses.
 using RoundRunner = void (*)(const HalfBlocks&, std::array<uint8_t, kRoundKeySize>, HalfBlocks&);
 
 void RunRound(const HalfBlocks& from, std::array<uint8_t, kRoundKeySize> key, HalfBlocks& into) {
