@@ -17,16 +17,27 @@ constexpr uint32_t kSliceSeedAddend = 12345;
 constexpr size_t kShuffleTableSize = 256;
 
 // The generator is additive: x[n] = x[n - kLongLag] + x[n - kShortLag]. Laid out in one line rather
-// than in a ring, its values can be added many at a time. The line holds the starting values, then
-// the shuffle table, then one value for each byte of the slice.
+// than in a ring, its values can be added many at a time: none depends on the kShortLag before it,
+// so that many make a chunk. A chunk is added in whole vectors, kSumWidth values, of which the last
+// few are wrong; the next chunk starts where the right ones end and writes those again. Each chunk
+// then reads the last one's values at just the places where they were stored, which the processor
+// can hand on from store to load before they reach its cache.
+constexpr size_t kGeneratorChunk = kShortLag;
+constexpr size_t kSumWidth = 48;
+static_assert(kSumWidth >= kGeneratorChunk && kSumWidth % 16 == 0);
+
+// The line holds the starting values, then the shuffle table, then one value for each byte of the
+// slice, and room for the last chunk to run over.
 constexpr size_t kTableStart = kLongLag;
 constexpr size_t kStreamStart = kTableStart + kShuffleTableSize;
-using GeneratorLine = std::array<uint8_t, kStreamStart + kPageSize>;
+constexpr size_t kGeneratedValues = kStreamStart + kPageSize - kLongLag;
+constexpr size_t kChunksInALine = (kGeneratedValues + kGeneratorChunk - 1) / kGeneratorChunk;
+using GeneratorLine =
+    std::array<uint8_t, kLongLag + kChunksInALine * kGeneratorChunk + kSumWidth - kGeneratorChunk>;
 
-// The generator adds a chunk of values at a time, and the shuffle takes a word of them.
-constexpr size_t kGeneratorChunk = 32;
+// The shuffle takes a word of values at a time.
 constexpr size_t kStepsInAWord = sizeof(uint64_t);
-static_assert(kPageSize % kGeneratorChunk == 0 && kGeneratorChunk % kStepsInAWord == 0);
+static_assert(kPageSize % kStepsInAWord == 0);
 
 // A word of values at a time, the first value in its lowest byte.
 uint64_t LoadWord(const uint8_t* at) {
@@ -41,10 +52,12 @@ void StoreWord(uint8_t* at, uint64_t word) {
   std::memcpy(at, &word, sizeof(word));
 }
 
-// The starting values are made a word at a time, and so a few more than there are: those land in
-// the shuffle table, where the first chunk of the generator writes them before any is read.
-constexpr size_t kSeedSpan = (kLongLag + kStepsInAWord - 1) / kStepsInAWord * kStepsInAWord;
-static_assert(kSeedSpan - kLongLag <= kGeneratorChunk);
+// The starting values are made a word at a time, and so a few more than there are. The first chunk
+// reads its own wrong values, and those come from here too; they land in the shuffle table, where
+// that chunk writes them before any is used.
+constexpr size_t kSeedSpan =
+    (kLongLag + kSumWidth - kGeneratorChunk + kStepsInAWord - 1) / kStepsInAWord * kStepsInAWord;
+static_assert(kSeedSpan <= kStreamStart);
 
 // The base without its byte 0, taken downwards and round again: the starting values of every slice
 // are one run of it, wherever its tap lies.
@@ -79,20 +92,15 @@ void SeedGenerator(const SeedRing& ring, uint32_t position, GeneratorLine& line)
   }
 }
 
-// A value depends on none of the kShortLag before it, so that many can be added at once. The sums
-// of a chunk are read again by the next chunk, which goes faster when they have left the
-// processor's store buffer in between: so the lines take their chunks in turn. Only the first
-// `stream_length` values of the stream are made, a multiple of the chunk.
+// Makes the values of the lines up to `stream_length` of the stream, or a few more. The sums of a
+// chunk are read by the next chunk's sums and by those after it, which goes faster once they have
+// left the processor's store buffer: so the lines take their chunks in turn.
 template <size_t kSlices>
 void RunGenerators(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
-  constexpr size_t kChunk = kGeneratorChunk;
-  static_assert(kChunk <= kShortLag);
-  static_assert((kStreamStart - kLongLag) % kChunk == 0, "the chunks fill the table");
-  const size_t line_end = kStreamStart + stream_length;
-  for (size_t n = kLongLag; n < line_end; n += kChunk) {
+  for (size_t n = kLongLag; n < kStreamStart + stream_length; n += kGeneratorChunk) {
     for (GeneratorLine& line : lines) {
-      std::array<uint8_t, kChunk> sums;
-      for (size_t i = 0; i < kChunk; ++i) {
+      std::array<uint8_t, kSumWidth> sums;
+      for (size_t i = 0; i < kSumWidth; ++i) {
         sums[i] = static_cast<uint8_t>(line[n + i - kLongLag] + line[n + i - kShortLag]);
       }
       std::copy(sums.begin(), sums.end(), line.begin() + static_cast<std::ptrdiff_t>(n));
@@ -133,10 +141,10 @@ void ShuffleStreams(std::array<GeneratorLine, kSlices>& lines, size_t stream_len
   }
 }
 
-// The values that a lone slice of `size` bytes needs: whole chunks of them.
+// The steps that a lone slice of `size` bytes needs: whole words of them.
 size_t StepsFor(size_t size) {
-  const size_t chunks = (std::min<size_t>(size, kPageSize) + kGeneratorChunk - 1) / kGeneratorChunk;
-  return chunks * kGeneratorChunk;
+  const size_t words = (std::min<size_t>(size, kPageSize) + kStepsInAWord - 1) / kStepsInAWord;
+  return words * kStepsInAWord;
 }
 
 // Works through as many groups of kSlices slices as `data` has, and moves on past them. The last
