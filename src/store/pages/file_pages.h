@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -94,10 +95,9 @@ class StoredPageCopy {
   std::optional<Copy> copy_;
 };
 
-// The pages of the file's last read around a page, as stored, for the reads of them that follow
-// once the cache no longer holds them. A read around takes in only pages that the handle has
-// nowhere else, so each stands for a read from the file until the handle writes it or drops it.
-struct PagesReadAround {
+// The pages of one read around a page, as stored. A read around takes in only pages that the handle
+// has nowhere else, so each stands for a read from the file until the handle writes it or drops it.
+struct PageRunCopy {
   // Where the run holds the page, if it still stands.
   std::optional<size_t> Find(uint32_t number) const {
     if (number < first_number) return std::nullopt;
@@ -105,8 +105,6 @@ struct PagesReadAround {
     if (at >= held.size() || !held[at]) return std::nullopt;
     return at;
   }
-  // When the page cache read it: see PageCache::GetPageReadSince.
-  uint64_t read_at(size_t at) const { return read_start + at + 1; }
   void ForgetPages(uint32_t first, size_t count) {
     for (size_t i = 0; i < count; ++i) {
       if (const std::optional<size_t> at = Find(first + static_cast<uint32_t>(i))) {
@@ -121,6 +119,38 @@ struct PagesReadAround {
   std::vector<PageImage> pages;
   std::vector<bool> held;   // by place in the run
   uint64_t read_start = 0;  // the cache's read clock before the run was read
+};
+
+// The file's last two reads around a page, for the reads of their pages that follow once the cache
+// no longer holds them. A walk often goes back and forth between two parts of a file, a tree's
+// nodes and the records that they lead to, and each keeps its own.
+struct PagesReadAround {
+  struct Place {
+    const PageImage* page;
+    uint64_t read_at;  // when the page cache read it: see PageCache::GetPageReadSince
+  };
+  std::optional<Place> Find(uint32_t number) const {
+    for (const PageRunCopy& run : runs) {
+      if (const std::optional<size_t> at = run.Find(number)) {
+        return Place{.page = &run.pages[*at], .read_at = run.read_start + *at + 1};
+      }
+    }
+    return std::nullopt;
+  }
+  void ForgetPages(uint32_t first, size_t count) {
+    for (PageRunCopy& run : runs) run.ForgetPages(first, count);
+  }
+  void Forget() {
+    for (PageRunCopy& run : runs) run.Forget();
+  }
+  // The room for a new run: the older one's, forgotten.
+  PageRunCopy& MakeRoom() {
+    PageRunCopy& older = runs[0].read_start <= runs[1].read_start ? runs[0] : runs[1];
+    older.Forget();
+    return older;
+  }
+
+  std::array<PageRunCopy, 2> runs;
 };
 
 struct FilePages {

@@ -76,8 +76,7 @@ Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, ui
     DropPage(file, number);
   }
   PagesReadAround& around = file.pages().read_around;
-  if (const std::optional<size_t> at = around.Find(number);
-      at && around.read_at(*at) < time && !file.is_locked()) {
+  if (const auto place = around.Find(number); place && place->read_at < time && !file.is_locked()) {
     around.ForgetPages(number, 1);
   }
   return GetPage(file, number);
@@ -99,9 +98,9 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   }
 
   PagesReadAround& around = file.pages().read_around;
-  around.Forget();
+  PageRunCopy& room = around.MakeRoom();
   // Held apart while they are read: the report of a read's trouble may come back into the cache.
-  std::vector<PageImage> pages = std::move(around.pages);
+  std::vector<PageImage> pages = std::move(room.pages);
   if (pages.size() < run.count) pages.resize(run.count);
   const std::span<PageImage> images = std::span(pages).first(run.count);
   const size_t needed = number - run.first;
@@ -126,28 +125,30 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
     // The commit takes the old end page as it was read under the lock; so that one is ready.
     if (IsOldEndPage(file, neighbour) && !UnsealReadAhead(*spare)) Disown(*spare);
   }
-  around.pages = std::move(pages);
-  around.first_number = run.first;
-  around.read_start = run_start;
-  around.held.assign(run.count, false);
-  for (size_t i = 0; i < run.count; ++i) around.held[i] = whole[i];
+  around.ForgetPages(run.first, run.count);  // the other run's copies are older
+  room.pages = std::move(pages);
+  room.first_number = run.first;
+  room.read_start = run_start;
+  room.held.assign(run.count, false);
+  for (size_t i = 0; i < run.count; ++i) room.held[i] = whole[i];
   return Status::kOk;
 }
 
-// A page that the cache has let go since the file's last read around it comes back from that read.
-// One that fails its check is read alone, with the retries and the report that it needs.
+// A page that the cache has let go since one of the file's last reads around a page took it in
+// comes back from that read. One that fails its check is read alone, with the retries and the
+// report that it needs.
 bool PageCache::TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& entry) {
   PagesReadAround& around = file.pages().read_around;
-  const std::optional<size_t> at = around.Find(number);
-  if (!at) return false;
-  entry.image = around.pages[*at];
+  const std::optional<PagesReadAround::Place> place = around.Find(number);
+  if (!place) return false;
+  entry.image = *place->page;
   UnsealedPages& memo = file.post_office().unsealed_pages();
   if (!memo.Unseal(file.cipher(), FileOffsetOfPage(number), entry.image)) {
     around.ForgetPages(number, 1);
     return false;
   }
   InstallRead(entry, file, number);
-  entry.read_at = around.read_at(*at);
+  entry.read_at = place->read_at;
   return true;
 }
 

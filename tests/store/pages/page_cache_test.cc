@@ -64,6 +64,25 @@ TEST_F(PageCacheTest, PageLetGoComesBackFromItsReadAroundUnlessWrittenOrTooOld) 
   EXPECT_EQ(ToBytes(pin.body()), Bytes(kPageBodySize, 9));
 }
 
+TEST_F(PageCacheTest, TwoPartsOfAFileKeepTheirReadsAroundWhileAWalkGoesBetweenThem) {
+  CommitBytes(OpenIndexFile(), NoiseBytes(100 * kPageBodySize));
+  StoreFile& file = OpenWithSmallCache();
+  ASSERT_OK(GetPage(file, 1));
+  ASSERT_OK(GetPage(file, 70));
+  faults_.Reset();
+  for (uint32_t step = 0; step < 20; ++step) {  // far more pages than the cache holds
+    ASSERT_OK(GetPage(file, 2 + step));
+    ASSERT_OK(GetPage(file, 71 + step));
+  }
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 0);
+
+  ASSERT_OK(GetPage(file, 45));  // a third part takes the room of the one read first
+  ASSERT_OK(GetPage(file, 91));
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
+  ASSERT_OK(GetPage(file, 22));
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 2);
+}
+
 TEST_F(PageCacheTest, DroppedPageStaysReadableForItsPinButIsNeverFoundOrWritten) {
   StoreFile& file = OpenWithSmallCache();
   const Bytes old_bytes = NoiseBytes(20 * kPageBodySize);
