@@ -10,6 +10,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Pair;
 
 class SwapFileTest : public PageLayerTest {
  protected:
@@ -130,6 +131,23 @@ TEST_F(SwapFileTest, ParkedPagesComeBackWhenAnotherFileMakesRoom) {
   EXPECT_THAT(SwapFiles(), IsEmpty());
   ASSERT_OK(ReleaseFileLock(file));
   EXPECT_THAT(BytesAt(OpenIndexFile(), offset, small.size()), IsOkAndHolds(small));
+}
+
+// Of 16 entries the header holds one, and the first 15 new pages take the others. The 16th finds
+// none that could be had again and parks 8; each park after it comes once fewer than 4 are left.
+TEST_F(SwapFileTest, HalfTheCacheIsParkedAtOnceWhenLessThanAQuarterCouldBeHadAgain) {
+  StoreFile& file = OpenIndexFile({.cache_pages = 16});
+  ASSERT_OK(AcquireFileLock(file));
+  std::vector<std::pair<uint32_t, int>> parks;  // the new page that had to wait, and how many went
+  int parked = 0;
+  for (uint32_t page = 0; page < 30; ++page) {
+    AppendBytes(file, NoiseBytes(kPageBodySize, page));
+    const int now = faults_.Count(FileOperation::kWrite, ".SWP");
+    if (now != parked) parks.emplace_back(page, now - parked);
+    parked = now;
+  }
+  EXPECT_THAT(parks, ElementsAre(Pair(15, 8), Pair(20, 8), Pair(28, 8)));
+  ASSERT_OK(ReleaseFileLock(file));
 }
 
 TEST_F(SwapFileTest, WithoutDeferredWritesPagesGoStraightToTheirFile) {
