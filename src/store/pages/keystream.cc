@@ -23,7 +23,7 @@ constexpr size_t kShuffleTableSize = 256;
 // then reads the last one's values at just the places where they were stored, which the processor
 // can hand on from store to load before they reach its cache.
 constexpr size_t kGeneratorChunk = kShortLag;
-constexpr size_t kSumWidth = 48;
+constexpr size_t kSumWidth = 48;  // three vectors of 16 bytes
 static_assert(kSumWidth >= kGeneratorChunk && kSumWidth % 16 == 0);
 
 // The line holds the starting values, then the shuffle table, then one value for each byte of the
@@ -92,9 +92,9 @@ void SeedGenerator(const SeedRing& ring, uint32_t position, GeneratorLine& line)
   }
 }
 
-// Makes the values of the lines up to `stream_length` of the stream, or a few more. The sums of a
-// chunk are read by the next chunk's sums and by those after it, which goes faster once they have
-// left the processor's store buffer: so the lines take their chunks in turn.
+// Makes the values of the lines up to `stream_length` of the stream, or a few more. The chunks
+// after the next also read a chunk's sums, across two of its stores, which the processor hands on
+// only once they have reached its cache: so the lines take their chunks in turn.
 template <size_t kSlices>
 void RunGenerators(std::array<GeneratorLine, kSlices>& lines, size_t stream_length) {
   for (size_t n = kLongLag; n < kStreamStart + stream_length; n += kGeneratorChunk) {
