@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace ko {
 namespace {
@@ -11,12 +13,6 @@ namespace {
 constexpr size_t kHalfBlockSize = kCipherBlockSize / 2;
 constexpr size_t kRoundCount = 8;
 constexpr size_t kRoundKeySize = 2;
-
-// A batch of blocks is turned on its side, so that a row holds the same byte of every block. Each
-// step is then a plain loop along rows, which the compiler turns into vector instructions.
-constexpr size_t kBatchBlocks = 64;
-constexpr size_t kBatchSize = kBatchBlocks * kCipherBlockSize;
-using HalfBlocks = std::array<std::array<uint8_t, kBatchBlocks>, kHalfBlockSize>;
 
 // In the order of use. Deciphering is enciphering with the keys in the opposite order.
 struct Subkeys {
@@ -38,90 +34,209 @@ Subkeys SubkeysFor(const CipherState::Base& base, CipherDirection direction) {
   return keys;
 }
 
-constexpr uint8_t Substitute(uint8_t a, uint8_t b, uint8_t carry) {
-  const auto sum = static_cast<uint8_t>(a + b + carry);
-  return static_cast<uint8_t>(sum << 2 | sum >> 6);
+// Processors interleave the bytes of two vectors within each 16 bytes of them.
+constexpr size_t kInterleavedLane = 16;
+
+// Where the byte at `i` of the vector that interleaves two others comes from: their bytes in turn,
+// from the lower or the upper half of each 16 bytes, the first vector's bytes numbered from 0 and
+// the second's from `width`.
+constexpr int InterleavedFrom(size_t width, bool upper_halves, size_t i) {
+  const size_t lane = i / kInterleavedLane * kInterleavedLane;
+  const size_t within = i % kInterleavedLane;
+  const size_t half = upper_halves ? kInterleavedLane / 2 : 0;
+  return static_cast<int>(lane + half + within / 2 + (within % 2) * width);
 }
 
-[[gnu::always_inline]] inline void RunRoundOn(const HalfBlocks& from,
+// Vectors of 16 and of 32 bytes, and the same to be loaded from and stored at any byte.
+struct NarrowLanes {
+  using Vector [[gnu::vector_size(16)]] = uint8_t;
+  using Unaligned [[gnu::vector_size(16), gnu::aligned(1), gnu::may_alias]] = uint8_t;
+};
+
+struct WideLanes {
+  using Vector [[gnu::vector_size(32)]] = uint8_t;
+  using Unaligned [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = uint8_t;
+};
+
+// A group of blocks is turned on its side in vectors, so that each of eight vectors holds the same
+// byte of every block. The rounds then work on whole vectors, and keep them in registers from the
+// first round to the last. A group has as many blocks as a vector has bytes.
+template <typename LanesOfAWidth>
+class BlockGroups {
+ public:
+  [[gnu::always_inline]] static void Run(const Subkeys& keys, MutableByteView data) {
+    constexpr size_t kGroupSize = kWidth * kCipherBlockSize;
+    const Whitening whitening(keys);
+    for (; data.size() >= kGroupSize; data = data.subspan(kGroupSize)) {
+      RunGroup(keys, whitening, data.data());
+    }
+
+    const MutableByteView rest = data.first(data.size() - data.size() % kCipherBlockSize);
+    if (rest.empty()) return;
+    std::array<uint8_t, kGroupSize> padded{};
+    CopyBytes(rest, padded);
+    RunGroup(keys, whitening, padded.data());
+    CopyBytes(ByteView(padded).first(rest.size()), rest);
+  }
+
+ private:
+  using Lanes = typename LanesOfAWidth::Vector;
+  using UnalignedLanes = typename LanesOfAWidth::Unaligned;
+  static constexpr size_t kWidth = sizeof(Lanes);
+
+  using Rows = std::array<Lanes, kCipherBlockSize>;
+  using HalfRows = std::array<Lanes, kHalfBlockSize>;
+
+  // The whitening bytes, once for each block of a group.
+  struct Whitening {
+    explicit Whitening(const Subkeys& keys) {
+      for (size_t at = 0; at < kWidth; at += kCipherBlockSize) {
+        std::memcpy(reinterpret_cast<uint8_t*>(&before) + at, keys.before.data(), kCipherBlockSize);
+        std::memcpy(reinterpret_cast<uint8_t*>(&after) + at, keys.after.data(), kCipherBlockSize);
+      }
+    }
+    Lanes before;
+    Lanes after;
+  };
+
+  // The vector of bytes at `at`, for loading or storing.
+  [[gnu::always_inline]] static UnalignedLanes& VectorAt(uint8_t* at) {
+    return *reinterpret_cast<UnalignedLanes*>(at);
+  }
+
+  // A group is turned within each 16 bytes of its vectors, which hold blocks of their own; the
+  // rounds need no more, since each block is on its own. There, loaded row r holds two blocks, and
+  // a byte's place is the bit that tells which of them, and then its place in its block.
+  //
+  // A stage interleaves each pair of rows whose numbers differ only in one bit: the highest bit of
+  // a byte's place goes into the number of its row at that bit, and the bit that was there becomes
+  // the lowest bit of its place. Four stages put the four bits of a block's number in the place,
+  // and leave byte j of every block in row kTurnedRowOf[j]; three stages undo them.
+  static constexpr std::array<size_t, 3> kStageBits = {4, 2, 1};
+  static constexpr std::array<size_t, kCipherBlockSize> kTurnedRowOf = {0, 4, 1, 5, 2, 6, 3, 7};
+
+  template <size_t... kBytes>
+  [[gnu::always_inline]] static void Interleave(Lanes& first, Lanes& second,
+                                                std::index_sequence<kBytes...> /*bytes*/) {
+    const Lanes lower =
+        __builtin_shufflevector(first, second, InterleavedFrom(kWidth, false, kBytes)...);
+    second = __builtin_shufflevector(first, second, InterleavedFrom(kWidth, true, kBytes)...);
+    first = lower;
+  }
+
+  [[gnu::always_inline]] static void InterleavePairs(Rows& rows, size_t bit) {
+    for (size_t row = 0; row < rows.size(); ++row) {
+      if ((row & bit) == 0) {
+        Interleave(rows[row], rows[row | bit], std::make_index_sequence<kWidth>());
+      }
+    }
+  }
+
+  [[gnu::always_inline]] static void TurnOnSide(Rows& rows) {
+    for (const size_t bit : kStageBits) InterleavePairs(rows, bit);
+    InterleavePairs(rows, kStageBits.front());
+  }
+
+  // For rows in the order of the bytes of a block.
+  [[gnu::always_inline]] static void TurnUpright(Rows& rows) {
+    for (const size_t bit : kStageBits) InterleavePairs(rows, bit);
+  }
+
+  [[gnu::always_inline]] static void RotateLeftTwoBits(Lanes& bytes) {
+    bytes = bytes << 2 | bytes >> 6;
+  }
+
+  [[gnu::always_inline]] static void RunRound(const HalfRows& from,
                                               std::array<uint8_t, kRoundKeySize> key,
-                                              HalfBlocks& into) {
-  for (size_t i = 0; i < kBatchBlocks; ++i) {
-    const uint8_t low = from[0][i] ^ from[1][i] ^ key[0];
-    const uint8_t high = from[2][i] ^ from[3][i] ^ key[1];
-    const uint8_t f1 = Substitute(low, high, 1);
-    const uint8_t f2 = Substitute(high, f1, 0);
-    const uint8_t f0 = Substitute(from[0][i], f1, 0);
-    const uint8_t f3 = Substitute(from[3][i], f2, 1);
-    into[0][i] ^= f0;
-    into[1][i] ^= f1;
-    into[2][i] ^= f2;
-    into[3][i] ^= f3;
+                                              HalfRows& into) {
+    const Lanes high = from[2] ^ from[3] ^ key[1];
+    Lanes f1 = (from[0] ^ from[1] ^ key[0]) + high + 1;
+    RotateLeftTwoBits(f1);
+    Lanes f2 = high + f1;
+    RotateLeftTwoBits(f2);
+    Lanes f0 = from[0] + f1;
+    RotateLeftTwoBits(f0);
+    Lanes f3 = from[3] + f2 + 1;
+    RotateLeftTwoBits(f3);
+    into[0] ^= f0;
+    into[1] ^= f1;
+    into[2] ^= f2;
+    into[3] ^= f3;
   }
-}
 
-// The rounds take most of a batch's time, and a processor with vectors of 32 bytes runs them in
-// some three fifths of it. The same loop is compiled for both, and the processor chooses.
-using RoundRunner = void (*)(const HalfBlocks&, std::array<uint8_t, kRoundKeySize>, HalfBlocks&);
+  [[gnu::always_inline]] static void RunGroup(const Subkeys& keys, const Whitening& whitening,
+                                              uint8_t* group) {
+    Rows rows;
+    for (size_t row = 0; row < rows.size(); ++row) {
+      rows[row] = VectorAt(group + row * kWidth) ^ whitening.before;
+    }
+    TurnOnSide(rows);
+    HalfRows left;
+    HalfRows right;
+    for (size_t j = 0; j < kHalfBlockSize; ++j) {
+      left[j] = rows[kTurnedRowOf[j]];
+      right[j] = rows[kTurnedRowOf[j + kHalfBlockSize]] ^ left[j];
+    }
+    for (size_t round = 0; round < kRoundCount; round += 2) {
+      RunRound(right, keys.rounds[round], left);
+      RunRound(left, keys.rounds[round + 1], right);
+    }
+    for (size_t j = 0; j < kHalfBlockSize; ++j) {
+      rows[j] = right[j];
+      rows[j + kHalfBlockSize] = left[j] ^ right[j];
+    }
+    TurnUpright(rows);
+    for (size_t row = 0; row < rows.size(); ++row) {
+      VectorAt(group + row * kWidth) = rows[row] ^ whitening.after;
+    }
+  }
+};
 
-void RunRound(const HalfBlocks& from, std::array<uint8_t, kRoundKeySize> key, HalfBlocks& into) {
-  RunRoundOn(from, key, into);
+// A processor with vectors of 32 bytes runs the rounds in less than half the time. The same code is
+// compiled for both widths, and the processor chooses.
+using GroupsRunner = void (*)(const Subkeys&, MutableByteView);
+
+void RunNarrowGroups(const Subkeys& keys, MutableByteView data) {
+  BlockGroups<NarrowLanes>::Run(keys, data);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void RunWideRound(const HalfBlocks& from,
-                                          std::array<uint8_t, kRoundKeySize> key,
-                                          HalfBlocks& into) {
-  RunRoundOn(from, key, into);
+[[gnu::target("avx2")]] void RunWideGroups(const Subkeys& keys, MutableByteView data) {
+  BlockGroups<WideLanes>::Run(keys, data);
 }
 #endif
 
-RoundRunner ChooseRoundRunner() {
+bool HasWideLanes() {
 #if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx2")) return RunWideRound;
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
 #endif
-  return RunRound;
 }
 
-void RunBatch(RoundRunner run_round, const Subkeys& keys, std::span<uint8_t, kBatchSize> batch) {
-  HalfBlocks left;
-  HalfBlocks right;
-  for (size_t i = 0; i < kBatchBlocks; ++i) {
-    for (size_t row = 0; row < kHalfBlockSize; ++row) {
-      const size_t at = i * kCipherBlockSize + row;
-      left[row][i] = batch[at] ^ keys.before[row];
-      right[row][i] = batch[at + kHalfBlockSize] ^ keys.before[row + kHalfBlockSize] ^ left[row][i];
-    }
-  }
-  for (size_t round = 0; round < kRoundCount; round += 2) {
-    run_round(right, keys.rounds[round], left);
-    run_round(left, keys.rounds[round + 1], right);
-  }
-  for (size_t i = 0; i < kBatchBlocks; ++i) {
-    for (size_t row = 0; row < kHalfBlockSize; ++row) {
-      const size_t at = i * kCipherBlockSize + row;
-      batch[at] = right[row][i] ^ keys.after[row];
-      batch[at + kHalfBlockSize] = left[row][i] ^ right[row][i] ^ keys.after[row + kHalfBlockSize];
-    }
-  }
+GroupsRunner GroupsRunnerFor(size_t vector_size) {
+  if (vector_size == sizeof(NarrowLanes::Vector)) return RunNarrowGroups;
+#if defined(__x86_64__) || defined(__i386__)
+  if (vector_size == sizeof(WideLanes::Vector) && HasWideLanes()) return RunWideGroups;
+#endif
+  return nullptr;
 }
 
 }  // namespace
 
 void RunBlockRounds(const CipherState::Base& base, CipherDirection direction,
                     MutableByteView data) {
-  static const RoundRunner run_round = ChooseRoundRunner();
-  const Subkeys keys = SubkeysFor(base, direction);
-  for (; data.size() >= kBatchSize; data = data.subspan(kBatchSize)) {
-    RunBatch(run_round, keys, data.first<kBatchSize>());
-  }
+  static const GroupsRunner run_groups =
+      GroupsRunnerFor(HasWideLanes() ? sizeof(WideLanes::Vector) : sizeof(NarrowLanes::Vector));
+  run_groups(SubkeysFor(base, direction), data);
+}
 
-  const MutableByteView rest = data.first(data.size() - data.size() % kCipherBlockSize);
-  if (rest.empty()) return;
-  std::array<uint8_t, kBatchSize> padded{};
-  CopyBytes(rest, padded);
-  RunBatch(run_round, keys, padded);
-  CopyBytes(padded, rest);
+bool RunBlockRoundsInVectorsOf(size_t vector_size, const CipherState::Base& base,
+                               CipherDirection direction, MutableByteView data) {
+  const GroupsRunner run_groups = GroupsRunnerFor(vector_size);
+  if (run_groups == nullptr) return false;
+  run_groups(SubkeysFor(base, direction), data);
+  return true;
 }
 
 }  // namespace ko

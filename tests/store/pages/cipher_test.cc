@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <numeric>
 
 #include "store/pages/block_rounds.h"
@@ -94,6 +95,29 @@ TEST(CipherTest, BlockRoundsGiveTheKnownAnswers) {
     EXPECT_EQ(block, FromHex(known.enciphered));
     RunBlockRounds(base, CipherDirection::kDecipher, block);
     EXPECT_EQ(block, FromHex(known.plain));
+  }
+}
+
+// The rounds take many blocks at once, each in its own column of vectors.
+TEST(CipherTest, BlockRoundsInEitherVectorsTakeEachBlockOnItsOwn) {
+  CipherState::Base base{};
+  CopyBytes(NoiseBytes(base.size(), 7), base);
+  const Bytes plain = NoiseBytes(101 * kCipherBlockSize + 3);
+  for (const size_t vector_size : {16, 32}) {
+    Bytes run = plain;
+    if (!RunBlockRoundsInVectorsOf(vector_size, base, CipherDirection::kEncipher, run)) {
+      std::cout << "this processor has no vectors of " << vector_size << " bytes\n";
+      continue;
+    }
+    for (size_t at = 0; at + kCipherBlockSize <= plain.size(); at += kCipherBlockSize) {
+      Bytes block = ToBytes(ByteView(plain).subspan(at, kCipherBlockSize));
+      RunBlockRounds(base, CipherDirection::kEncipher, block);
+      ASSERT_EQ(block, ToBytes(ByteView(run).subspan(at, kCipherBlockSize)))
+          << vector_size << " " << at;
+    }
+    EXPECT_EQ(ToBytes(ByteView(run).last(3)), ToBytes(ByteView(plain).last(3)));
+    ASSERT_TRUE(RunBlockRoundsInVectorsOf(vector_size, base, CipherDirection::kDecipher, run));
+    EXPECT_EQ(run, plain) << vector_size;
   }
 }
 
