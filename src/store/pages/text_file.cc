@@ -238,11 +238,8 @@ Status AddToPendingText(StoreFile& file, uint32_t owner, TextTransfer<ByteView>&
   const size_t page_count = std::min<size_t>(last_number - first_number + 1, kMaxTextRunPages);
   Bytes& room = pages.text_run;
   if (room.size() < page_count * kPageSize) room.resize(page_count * kPageSize);
-  for (size_t i = held; i < page_count; ++i) {
-    const MutableByteView page = PageOfRun(room, i);
-    std::fill(page.begin(), page.end(), 0);
-    MarkOwner(page, owner);
-  }
+  // The bodies around the writer's bytes are filled in when the pages go to the file.
+  for (size_t i = held; i < page_count; ++i) MarkOwner(PageOfRun(room, i), owner);
   while (!rest.text.empty() && PageOfOffset(rest.offset) - first_number < page_count) {
     const MutableByteView page = PageOfRun(room, PageOfOffset(rest.offset) - first_number);
     rest.Advance(CopyBytes(rest.text, BodyFrom(page, rest.offset)));
