@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "store/pages/byte_lanes.h"
+
 namespace ko {
 namespace {
 
@@ -33,30 +35,6 @@ Subkeys SubkeysFor(const CipherState::Base& base, CipherDirection direction) {
   }
   return keys;
 }
-
-// Processors interleave the bytes of two vectors within each 16 bytes of them.
-constexpr size_t kInterleavedLane = 16;
-
-// Where the byte at `i` of the vector that interleaves two others comes from: their bytes in turn,
-// from the lower or the upper half of each 16 bytes, the first vector's bytes numbered from 0 and
-// the second's from `width`.
-constexpr int InterleavedFrom(size_t width, bool upper_halves, size_t i) {
-  const size_t lane = i / kInterleavedLane * kInterleavedLane;
-  const size_t within = i % kInterleavedLane;
-  const size_t half = upper_halves ? kInterleavedLane / 2 : 0;
-  return static_cast<int>(lane + half + within / 2 + (within % 2) * width);
-}
-
-// Vectors of 16 and of 32 bytes, and the same to be loaded from and stored at any byte.
-struct NarrowLanes {
-  using Vector [[gnu::vector_size(16)]] = uint8_t;
-  using Unaligned [[gnu::vector_size(16), gnu::aligned(1), gnu::may_alias]] = uint8_t;
-};
-
-struct WideLanes {
-  using Vector [[gnu::vector_size(32)]] = uint8_t;
-  using Unaligned [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = uint8_t;
-};
 
 // A group of blocks is turned on its side in vectors, so that each of eight vectors holds the same
 // byte of every block. The rounds then work on whole vectors, and keep them in registers from the
@@ -115,19 +93,10 @@ class BlockGroups {
   static constexpr std::array<size_t, 3> kStageBits = {4, 2, 1};
   static constexpr std::array<size_t, kCipherBlockSize> kTurnedRowOf = {0, 4, 1, 5, 2, 6, 3, 7};
 
-  template <size_t... kBytes>
-  [[gnu::always_inline]] static void Interleave(Lanes& first, Lanes& second,
-                                                std::index_sequence<kBytes...> /*bytes*/) {
-    const Lanes lower =
-        __builtin_shufflevector(first, second, InterleavedFrom(kWidth, false, kBytes)...);
-    second = __builtin_shufflevector(first, second, InterleavedFrom(kWidth, true, kBytes)...);
-    first = lower;
-  }
-
   [[gnu::always_inline]] static void InterleavePairs(Rows& rows, size_t bit) {
     for (size_t row = 0; row < rows.size(); ++row) {
       if ((row & bit) == 0) {
-        Interleave(rows[row], rows[row | bit], std::make_index_sequence<kWidth>());
+        InterleaveLanes<1>(rows[row], rows[row | bit]);
       }
     }
   }
@@ -200,23 +169,15 @@ void RunNarrowGroups(const Subkeys& keys, MutableByteView data) {
   BlockGroups<NarrowLanes>::Run(keys, data);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("avx2")]] void RunWideGroups(const Subkeys& keys, MutableByteView data) {
+#if KO_HAS_WIDE_LANES
+KO_WIDE_LANES void RunWideGroups(const Subkeys& keys, MutableByteView data) {
   BlockGroups<WideLanes>::Run(keys, data);
 }
 #endif
 
-bool HasWideLanes() {
-#if defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 GroupsRunner GroupsRunnerFor(size_t vector_size) {
   if (vector_size == sizeof(NarrowLanes::Vector)) return RunNarrowGroups;
-#if defined(__x86_64__) || defined(__i386__)
+#if KO_HAS_WIDE_LANES
   if (vector_size == sizeof(WideLanes::Vector) && HasWideLanes()) return RunWideGroups;
 #endif
   return nullptr;

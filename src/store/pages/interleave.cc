@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "store/pages/byte_lanes.h"
 
 namespace ko {
 namespace {
@@ -40,17 +41,16 @@ void InterleaveEachByte(MutableByteView block, InterleaveDirection direction) {
   }
 }
 
-#if defined(__SSE2__)
-
 // A whole block is a table of rows of 17 bytes, 30 of them and two bytes more, whose columns are
 // the stripes: column s holds the stripe that starts at s. Both directions turn the table on its
-// side, sixteen rows and sixteen columns at a time, while the seventeenth column and the two last
-// bytes move one by one. Every byte is read before any is written, so the block needs no copy.
+// side in two squares of sixteen rows and sixteen columns, while the seventeenth column and the two
+// last bytes move one by one. Every byte is read before any is written, so the block needs no copy.
 constexpr size_t kRowSize = kStripeStarts.size();
 constexpr size_t kWholeRows = kInterleaveBlockSize / kRowSize;
 constexpr size_t kLastRowSize = kInterleaveBlockSize % kRowSize;
-constexpr size_t kSquare = sizeof(__m128i);
-static_assert(kWholeRows < 2 * kSquare && kRowSize == kSquare + 1);
+constexpr size_t kSquare = kInterleavedLane;
+constexpr size_t kSquares = 2;
+static_assert(kWholeRows < kSquares * kSquare && kRowSize == kSquare + 1);
 
 // Where in the sequence each column begins.
 constexpr auto kColumnStarts = [] {
@@ -61,56 +61,14 @@ constexpr auto kColumnStarts = [] {
   return starts;
 }();
 
-// An array, since a vector's alignment does not survive as a template argument.
-using Square = __m128i[kSquare];
-
-// Row i of the square becomes its column i. Four stages each pair the rows up and interleave
-// them, a byte at a time, then two, four and eight.
-void TurnSquare(Square& rows) {
-  Square turned;
-  for (size_t i = 0; i < kSquare; i += 2) {
-    turned[i] = _mm_unpacklo_epi8(rows[i], rows[i + 1]);
-    turned[i + 1] = _mm_unpackhi_epi8(rows[i], rows[i + 1]);
-  }
-  for (size_t group = 0; group < kSquare; group += 4) {
-    for (size_t i = 0; i < 2; ++i) {
-      rows[group + 2 * i] = _mm_unpacklo_epi16(turned[group + i], turned[group + i + 2]);
-      rows[group + 2 * i + 1] = _mm_unpackhi_epi16(turned[group + i], turned[group + i + 2]);
-    }
-  }
-  for (size_t group = 0; group < kSquare; group += 8) {
-    for (size_t i = 0; i < 4; ++i) {
-      turned[group + 2 * i] = _mm_unpacklo_epi32(rows[group + i], rows[group + i + 4]);
-      turned[group + 2 * i + 1] = _mm_unpackhi_epi32(rows[group + i], rows[group + i + 4]);
-    }
-  }
-  for (size_t i = 0; i < kSquare / 2; ++i) {
-    rows[2 * i] = _mm_unpacklo_epi64(turned[i], turned[i + kSquare / 2]);
-    rows[2 * i + 1] = _mm_unpackhi_epi64(turned[i], turned[i + kSquare / 2]);
-  }
-}
-
-// Sixteen bytes from `at`, or as many as the block has, and zeros after them.
-__m128i LoadUpTo(const uint8_t* block, size_t at) {
-  if (at + kSquare <= kInterleaveBlockSize) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-  }
-  std::array<uint8_t, kSquare> bytes{};
-  std::copy(block + std::min(at, kInterleaveBlockSize), block + kInterleaveBlockSize,
-            bytes.begin());
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
-}
-
-// Sixteen bytes to `at`, or as many as the block has room for.
-void StoreUpTo(uint8_t* block, size_t at, __m128i bytes) {
-  if (at + kSquare <= kInterleaveBlockSize) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block + at), bytes);
-    return;
-  }
-  std::array<uint8_t, kSquare> kept;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(kept.data()), bytes);
-  std::copy_n(kept.begin(), kInterleaveBlockSize - at, block + at);
-}
+// The columns of the squares in the order in which their runs follow each other in the sequence.
+constexpr auto kColumnsInSequence = [] {
+  std::array<size_t, kSquare> columns{};
+  for (size_t column = 0; column < columns.size(); ++column) columns[column] = column;
+  std::sort(columns.begin(), columns.end(),
+            [](size_t a, size_t b) { return kColumnStarts[a] < kColumnStarts[b]; });
+  return columns;
+}();
 
 // The bytes that the squares leave: the last column and then the last row, as the sequence has
 // them and as the block has them.
@@ -145,83 +103,216 @@ void PutRest(const Rest& rest, uint8_t* block) {
   for (size_t i = 0; i < rest.size(); ++i) block[kRest[i].*kTo] = rest[i];
 }
 
-// The loops of both directions are spelt out, so that every place is known when compiling and the
-// tests for the end of the block fall away.
-
-// Each column's run of the sequence becomes its place in every row.
-void ScatterWholeBlock(uint8_t* block) {
-  Square upper;
-  Square lower;
-#pragma GCC unroll 32
-  for (size_t column = 0; column < kSquare; ++column) {
-    upper[column] = LoadUpTo(block, kColumnStarts[column]);
-    lower[column] = LoadUpTo(block, kColumnStarts[column] + kSquare);
+// A vector of bytes from `at`, or as many as the block has, and zeros after them.
+template <typename LanesOfAWidth>
+[[gnu::always_inline]] inline void LoadUpTo(const uint8_t* block, size_t at,
+                                            typename LanesOfAWidth::Vector& lanes) {
+  using Unaligned = typename LanesOfAWidth::Unaligned;
+  constexpr size_t kWidth = sizeof(lanes);
+  if (at + kWidth <= kInterleaveBlockSize) {
+    lanes = *reinterpret_cast<const Unaligned*>(block + at);
+    return;
   }
-  const Rest rest = TakeRest<&RestPlace::sequence>(block);
-
-  TurnSquare(upper);
-  TurnSquare(lower);
-#pragma GCC unroll 32
-  for (size_t row = 0; row < kWholeRows; ++row) {
-    StoreUpTo(block, row * kRowSize, row < kSquare ? upper[row] : lower[row - kSquare]);
-  }
-  PutRest<&RestPlace::position>(rest, block);
+  std::array<uint8_t, kWidth> bytes{};
+  std::copy(block + std::min(at, kInterleaveBlockSize), block + kInterleaveBlockSize,
+            bytes.begin());
+  lanes = *reinterpret_cast<const Unaligned*>(bytes.data());
 }
 
-// Each row gives its byte to every column's run. A column's second run ends in the next column's
-// first, where it leaves a byte or two that the first runs then overwrite.
-void GatherWholeBlock(uint8_t* block) {
-  Square upper;
-  Square lower;
-#pragma GCC unroll 32
-  for (size_t row = 0; row < kSquare; ++row) {
-    upper[row] = LoadUpTo(block, row * kRowSize);
-    lower[row] = LoadUpTo(block, (row + kSquare) * kRowSize);
+// A vector of bytes to `at`, or as many as the block has room for.
+template <typename LanesOfAWidth>
+[[gnu::always_inline]] inline void StoreUpTo(uint8_t* block, size_t at,
+                                             const typename LanesOfAWidth::Vector& lanes) {
+  using Unaligned = typename LanesOfAWidth::Unaligned;
+  constexpr size_t kWidth = sizeof(lanes);
+  if (at + kWidth <= kInterleaveBlockSize) {
+    *reinterpret_cast<Unaligned*>(block + at) = lanes;
+    return;
   }
-  const Rest rest = TakeRest<&RestPlace::position>(block);
-
-  TurnSquare(upper);
-  TurnSquare(lower);
-#pragma GCC unroll 32
-  for (size_t column = 0; column < kSquare; ++column) {
-    StoreUpTo(block, kColumnStarts[column] + kSquare, lower[column]);
-  }
-#pragma GCC unroll 32
-  for (size_t column = 0; column < kSquare; ++column) {
-    StoreUpTo(block, kColumnStarts[column], upper[column]);
-  }
-  PutRest<&RestPlace::sequence>(rest, block);
+  std::array<uint8_t, kWidth> kept;
+  *reinterpret_cast<Unaligned*>(kept.data()) = lanes;
+  std::copy_n(kept.begin(), kInterleaveBlockSize - at, block + at);
 }
 
-void InterleaveWholeBlock(MutableByteView block, InterleaveDirection direction) {
-  if (direction == InterleaveDirection::kScatter) {
-    ScatterWholeBlock(block.data());
-  } else {
-    GatherWholeBlock(block.data());
+// Each 16 bytes of a vector hold a row of one square: narrow lanes take one square at a time, wide
+// lanes both at once.
+template <typename LanesOfAWidth>
+class BlockSquares {
+ public:
+  // Each column's run of the sequence becomes its place in every row.
+  [[gnu::always_inline]] static void Scatter(uint8_t* block) {
+    std::array<Rows, kPasses> squares;
+    for (size_t pass = 0; pass < kPasses; ++pass) {
+#pragma GCC unroll 16
+      for (size_t column = 0; column < kSquare; ++column) {
+        LoadUpTo<LanesOfAWidth>(block, kColumnStarts[column] + pass * kSquare,
+                                squares[pass][column]);
+      }
+    }
+    const Rest rest = TakeRest<&RestPlace::sequence>(block);
+
+    for (Rows& square : squares) Turn(square);
+    for (size_t pass = 0; pass < kPasses; ++pass) {
+#pragma GCC unroll 16
+      for (size_t row = 0; row < kSquare; ++row) {
+        StoreRows(block, (pass * kSquare + row) * kRowSize, squares[pass][row]);
+      }
+    }
+    PutRest<&RestPlace::position>(rest, block);
+  }
+
+  // Each row gives its byte to every column's run. A column's run ends in the next one's, where it
+  // leaves a byte or two that the next one then overwrites.
+  [[gnu::always_inline]] static void Gather(uint8_t* block) {
+    std::array<Rows, kPasses> squares;
+    for (size_t pass = 0; pass < kPasses; ++pass) {
+#pragma GCC unroll 16
+      for (size_t row = 0; row < kSquare; ++row) {
+        LoadRows(block, (pass * kSquare + row) * kRowSize, squares[pass][row]);
+      }
+    }
+    const Rest rest = TakeRest<&RestPlace::position>(block);
+
+    for (Rows& square : squares) Turn(square);
+    for (size_t pass = kPasses; pass-- > 0;) {
+#pragma GCC unroll 16
+      for (const size_t column : kColumnsInSequence) {
+        StoreUpTo<LanesOfAWidth>(block, kColumnStarts[column] + pass * kSquare,
+                                 squares[pass][column]);
+      }
+    }
+    PutRest<&RestPlace::sequence>(rest, block);
+  }
+
+ private:
+  using Lanes = typename LanesOfAWidth::Vector;
+  using Lane = NarrowLanes::Vector;
+  static constexpr size_t kWidth = sizeof(Lanes);
+  static constexpr size_t kSquaresAtOnce = kWidth / kSquare;
+  static constexpr size_t kPasses = kSquares / kSquaresAtOnce;
+  using Rows = std::array<Lanes, kSquare>;
+
+  // Pairs the rows `distance` apart in each group of twice as many, and interleaves them in
+  // elements of kElement bytes.
+  template <size_t kElement>
+  [[gnu::always_inline]] static void InterleaveStage(const Rows& from, size_t distance,
+                                                     Rows& into) {
+    for (size_t group = 0; group < kSquare; group += 2 * distance) {
+      for (size_t i = 0; i < distance; ++i) {
+        Lanes first = from[group + i];
+        Lanes second = from[group + i + distance];
+        InterleaveLanes<kElement>(first, second);
+        into[group + 2 * i] = first;
+        into[group + 2 * i + 1] = second;
+      }
+    }
+  }
+
+  // Row i of each square becomes its column i. Four stages each pair the rows up and interleave
+  // them, a byte at a time, then two, four and eight.
+  [[gnu::always_inline]] static void Turn(Rows& rows) {
+    Rows turned;
+    InterleaveStage<1>(rows, 1, turned);
+    InterleaveStage<2>(turned, 2, rows);
+    InterleaveStage<4>(rows, 4, turned);
+    InterleaveStage<8>(turned, 8, rows);
+  }
+
+  // The rows at `at` of each square taken at once.
+  [[gnu::always_inline]] static void LoadRows(const uint8_t* block, size_t at, Lanes& rows) {
+    if constexpr (kSquaresAtOnce == 1) {
+      LoadUpTo<NarrowLanes>(block, at, rows);
+    } else {
+      Lane upper;
+      Lane lower;
+      LoadUpTo<NarrowLanes>(block, at, upper);
+      LoadUpTo<NarrowLanes>(block, at + kSquare * kRowSize, lower);
+      Join(upper, lower, std::make_index_sequence<kWidth>(), rows);
+    }
+  }
+
+  // Each square's row, to `at` in that square, where the table has it.
+  [[gnu::always_inline]] static void StoreRows(uint8_t* block, size_t at, const Lanes& rows) {
+    if constexpr (kSquaresAtOnce == 1) {
+      if (at < kWholeRows * kRowSize) StoreUpTo<NarrowLanes>(block, at, rows);
+    } else {
+      Lane row;
+      Split<0>(rows, std::make_index_sequence<kSquare>(), row);
+      StoreUpTo<NarrowLanes>(block, at, row);
+      const size_t lower_at = at + kSquare * kRowSize;
+      if (lower_at < kWholeRows * kRowSize) {
+        Split<kSquare>(rows, std::make_index_sequence<kSquare>(), row);
+        StoreUpTo<NarrowLanes>(block, lower_at, row);
+      }
+    }
+  }
+
+  template <size_t... kBytes>
+  [[gnu::always_inline]] static void Join(const Lane& upper, const Lane& lower,
+                                          std::index_sequence<kBytes...> /*bytes*/, Lanes& joined) {
+    joined = __builtin_shufflevector(upper, lower, kBytes...);
+  }
+
+  // Takes the 16 bytes of `lanes` from kFirst on.
+  template <size_t kFirst, size_t... kBytes>
+  [[gnu::always_inline]] static void Split(const Lanes& lanes,
+                                           std::index_sequence<kBytes...> /*bytes*/, Lane& lane) {
+    lane = __builtin_shufflevector(lanes, lanes, (kFirst + kBytes)...);
+  }
+};
+
+template <typename LanesOfAWidth>
+[[gnu::always_inline]] inline void InterleaveBlocksIn(MutableByteView data,
+                                                      InterleaveDirection direction) {
+  while (!data.empty()) {
+    const MutableByteView block = data.first(std::min(data.size(), kInterleaveBlockSize));
+    if (block.size() < kInterleaveBlockSize) {
+      InterleaveEachByte(block, direction);
+    } else if (direction == InterleaveDirection::kScatter) {
+      BlockSquares<LanesOfAWidth>::Scatter(block.data());
+    } else {
+      BlockSquares<LanesOfAWidth>::Gather(block.data());
+    }
+    data = data.subspan(block.size());
   }
 }
 
-#else
+using BlocksInterleaver = void (*)(MutableByteView, InterleaveDirection);
 
-// Without vectors, a whole block moves like any other.
-void InterleaveWholeBlock(MutableByteView block, InterleaveDirection direction) {
-  InterleaveEachByte(block, direction);
+void InterleaveBlocksInNarrowLanes(MutableByteView data, InterleaveDirection direction) {
+  InterleaveBlocksIn<NarrowLanes>(data, direction);
 }
 
+#if KO_HAS_WIDE_LANES
+KO_WIDE_LANES void InterleaveBlocksInWideLanes(MutableByteView data,
+                                               InterleaveDirection direction) {
+  InterleaveBlocksIn<WideLanes>(data, direction);
+}
 #endif
+
+BlocksInterleaver BlocksInterleaverFor(size_t vector_size) {
+  if (vector_size == sizeof(NarrowLanes::Vector)) return InterleaveBlocksInNarrowLanes;
+#if KO_HAS_WIDE_LANES
+  if (vector_size == sizeof(WideLanes::Vector) && HasWideLanes())
+    return InterleaveBlocksInWideLanes;
+#endif
+  return nullptr;
+}
 
 }  // namespace
 
 void InterleaveBlocks(MutableByteView data, InterleaveDirection direction) {
-  while (!data.empty()) {
-    const MutableByteView block = data.first(std::min(data.size(), kInterleaveBlockSize));
-    if (block.size() == kInterleaveBlockSize) {
-      InterleaveWholeBlock(block, direction);
-    } else {
-      InterleaveEachByte(block, direction);
-    }
-    data = data.subspan(block.size());
-  }
+  static const BlocksInterleaver interleave = BlocksInterleaverFor(
+      HasWideLanes() ? sizeof(WideLanes::Vector) : sizeof(NarrowLanes::Vector));
+  interleave(data, direction);
+}
+
+bool InterleaveBlocksInVectorsOf(size_t vector_size, MutableByteView data,
+                                 InterleaveDirection direction) {
+  const BlocksInterleaver interleave = BlocksInterleaverFor(vector_size);
+  if (interleave == nullptr) return false;
+  interleave(data, direction);
+  return true;
 }
 
 }  // namespace ko

@@ -174,7 +174,8 @@ TEST(InterleaveTest, GatherReadsTheStripesInTheirOrderAndUndoesScatter) {
   EXPECT_EQ(data, plain);
 }
 
-// Whole blocks take another road than short ones; both must visit the stripes alike.
+// Whole blocks take another road than short ones, in vectors of either width; all must visit the
+// stripes alike.
 TEST(InterleaveTest, WholeBlocksVisitEveryStripeInItsOrder) {
   constexpr std::array<size_t, 17> kOrder = {0,  7, 14, 4,  11, 1,  8, 15, 5,
                                              12, 2, 9,  16, 6,  13, 3, 10};
@@ -189,11 +190,19 @@ TEST(InterleaveTest, WholeBlocksVisitEveryStripeInItsOrder) {
     }
   }
 
+  for (const size_t vector_size : {16, 32}) {
+    Bytes data = plain;
+    if (!InterleaveBlocksInVectorsOf(vector_size, data, InterleaveDirection::kScatter)) {
+      std::cout << "this processor has no vectors of " << vector_size << " bytes\n";
+      continue;
+    }
+    EXPECT_EQ(data, scattered) << vector_size;
+    ASSERT_TRUE(InterleaveBlocksInVectorsOf(vector_size, data, InterleaveDirection::kGather));
+    EXPECT_EQ(data, plain) << vector_size;
+  }
   Bytes data = plain;
   InterleaveBlocks(data, InterleaveDirection::kScatter);
   EXPECT_EQ(data, scattered);
-  InterleaveBlocks(data, InterleaveDirection::kGather);
-  EXPECT_EQ(data, plain);
 }
 
 }  // namespace
