@@ -44,16 +44,16 @@ class BlockGroups {
  public:
   [[gnu::always_inline]] static void Run(const Subkeys& keys, MutableByteView data) {
     constexpr size_t kGroupSize = kWidth * kCipherBlockSize;
-    const Whitening whitening(keys);
+    const KeysInLanes keys_in_lanes(keys);
     for (; data.size() >= kGroupSize; data = data.subspan(kGroupSize)) {
-      RunGroup(keys, whitening, data.data());
+      RunGroup(keys_in_lanes, data.data());
     }
 
     const MutableByteView rest = data.first(data.size() - data.size() % kCipherBlockSize);
     if (rest.empty()) return;
     std::array<uint8_t, kGroupSize> padded{};
     CopyBytes(rest, padded);
-    RunGroup(keys, whitening, padded.data());
+    RunGroup(keys_in_lanes, padded.data());
     CopyBytes(ByteView(padded).first(rest.size()), rest);
   }
 
@@ -64,16 +64,28 @@ class BlockGroups {
 
   using Rows = std::array<Lanes, kCipherBlockSize>;
   using HalfRows = std::array<Lanes, kHalfBlockSize>;
+  using RoundKey = std::array<Lanes, kRoundKeySize>;
 
-  // The whitening bytes, once for each block of a group.
-  struct Whitening {
-    explicit Whitening(const Subkeys& keys) {
+  // The subkeys in every lane: the whitening bytes once for each block of a group, and each byte
+  // of the rounds' keys in every byte.
+  struct KeysInLanes {
+    explicit KeysInLanes(const Subkeys& keys) {
       for (size_t at = 0; at < kWidth; at += kCipherBlockSize) {
         std::memcpy(reinterpret_cast<uint8_t*>(&before) + at, keys.before.data(), kCipherBlockSize);
         std::memcpy(reinterpret_cast<uint8_t*>(&after) + at, keys.after.data(), kCipherBlockSize);
       }
+      // Unrolled, so that each vector is made and stored whole.
+#pragma GCC unroll 8
+      for (size_t round = 0; round < kRoundCount; ++round) {
+#pragma GCC unroll 2
+        for (size_t half = 0; half < kRoundKeySize; ++half) {
+          rounds[round][half] = Lanes{} + keys.rounds[round][half];
+        }
+      }
     }
+
     Lanes before;
+    std::array<RoundKey, kRoundCount> rounds;
     Lanes after;
   };
 
@@ -115,8 +127,7 @@ class BlockGroups {
     bytes = bytes << 2 | bytes >> 6;
   }
 
-  [[gnu::always_inline]] static void RunRound(const HalfRows& from,
-                                              std::array<uint8_t, kRoundKeySize> key,
+  [[gnu::always_inline]] static void RunRound(const HalfRows& from, const RoundKey& key,
                                               HalfRows& into) {
     const Lanes high = from[2] ^ from[3] ^ key[1];
     Lanes f1 = (from[0] ^ from[1] ^ key[0]) + high + 1;
@@ -133,11 +144,10 @@ class BlockGroups {
     into[3] ^= f3;
   }
 
-  [[gnu::always_inline]] static void RunGroup(const Subkeys& keys, const Whitening& whitening,
-                                              uint8_t* group) {
+  [[gnu::always_inline]] static void RunGroup(const KeysInLanes& keys, uint8_t* group) {
     Rows rows;
     for (size_t row = 0; row < rows.size(); ++row) {
-      rows[row] = VectorAt(group + row * kWidth) ^ whitening.before;
+      rows[row] = VectorAt(group + row * kWidth) ^ keys.before;
     }
     TurnOnSide(rows);
     HalfRows left;
@@ -156,12 +166,12 @@ class BlockGroups {
     }
     TurnUpright(rows);
     for (size_t row = 0; row < rows.size(); ++row) {
-      VectorAt(group + row * kWidth) = rows[row] ^ whitening.after;
+      VectorAt(group + row * kWidth) = rows[row] ^ keys.after;
     }
   }
 };
 
-// A processor with vectors of 32 bytes runs the rounds in less than half the time. The same code is
+// A processor with vectors of 32 bytes runs the rounds in about half the time. The same code is
 // compiled for both widths, and the processor chooses.
 using GroupsRunner = void (*)(const Subkeys&, MutableByteView);
 
