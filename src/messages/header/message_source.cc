@@ -92,8 +92,10 @@ class WindowedRunReader {
     const uint64_t wanted_end =
         std::max<uint64_t>(uint64_t{offset} + size, window_offset_ == 0 ? kFirstWindowSize : 0);
     if (wanted_end > window_end) {
-      KO_ASSIGN_OR_RETURN(const Bytes more, ReadUpTo(*stream_, selector_, start_ + window_end,
-                                                     wanted_end - window_end));
+      // No more than `size`, or the first window: the offset lies within the window.
+      const auto more_size = static_cast<size_t>(wanted_end - window_end);
+      KO_ASSIGN_OR_RETURN(const Bytes more,
+                          ReadUpTo(*stream_, selector_, start_ + window_end, more_size));
       window_.insert(window_.end(), more.begin(), more.end());
     }
     if (!FitsWithin(offset - window_offset_, size, window_.size())) return ApiError::kBadHeader;
