@@ -1,7 +1,10 @@
 #include "store/pages/cipher.h"
 
+#include <algorithm>
+
 #include "store/pages/block_rounds.h"
 #include "store/pages/keystream.h"
+#include "store/pages/page_layout.h"
 
 namespace ko {
 namespace {
@@ -45,9 +48,17 @@ void RunCipher(const CipherState& state, CipherDirection direction, MutableByteV
                uint32_t position) {
   if (state.mode() == CipherMode::kNone) return;
   const bool has_rounds = state.mode() == CipherMode::kKeystreamAndRounds;
-  if (direction == CipherDirection::kEncipher) ApplyKeystream(state.base(), data, position);
-  if (has_rounds) RunBlockRounds(state.base(), direction, data);
-  if (direction == CipherDirection::kDecipher) ApplyKeystream(state.base(), data, position);
+  // A long run goes through both halves a piece at a time, which the second half then finds in the
+  // processor's nearest cache.
+  constexpr size_t kPieceSize = 32 * kPageSize;
+  while (!data.empty()) {
+    const MutableByteView piece = data.first(std::min(data.size(), kPieceSize));
+    if (direction == CipherDirection::kEncipher) ApplyKeystream(state.base(), piece, position);
+    if (has_rounds) RunBlockRounds(state.base(), direction, piece);
+    if (direction == CipherDirection::kDecipher) ApplyKeystream(state.base(), piece, position);
+    data = data.subspan(piece.size());
+    position += static_cast<uint32_t>(piece.size());
+  }
 }
 
 }  // namespace ko

@@ -124,7 +124,7 @@ TEST(CipherTest, BlockRoundsInEitherVectorsTakeEachBlockOnItsOwn) {
 TEST(CipherTest, RunOfAnyLengthEqualsItsPagesOneByOneAndDeciphers) {
   for (const CipherMode mode : {CipherMode::kKeystream, CipherMode::kKeystreamAndRounds}) {
     const CipherState state = MakeCipherState(SampleKey()).WithMode(mode);
-    for (size_t size = 0; size < 20 * kPageSize; size += 307) {
+    for (size_t size = 0; size < 70 * kPageSize; size += 523) {
       const Bytes plain = NoiseBytes(size);
       Bytes by_page = plain;
       for (uint32_t at = 0; at < size; at += kPageSize) {
