@@ -59,7 +59,6 @@ class BlockGroups {
 
  private:
   using Lanes = typename LanesOfAWidth::Vector;
-  using UnalignedLanes = typename LanesOfAWidth::Unaligned;
   static constexpr size_t kWidth = sizeof(Lanes);
 
   using Rows = std::array<Lanes, kCipherBlockSize>;
@@ -88,11 +87,6 @@ class BlockGroups {
     std::array<RoundKey, kRoundCount> rounds;
     Lanes after;
   };
-
-  // The vector of bytes at `at`, for loading or storing.
-  [[gnu::always_inline]] static UnalignedLanes& VectorAt(uint8_t* at) {
-    return *reinterpret_cast<UnalignedLanes*>(at);
-  }
 
   // A group is turned within each 16 bytes of its vectors, which hold blocks of their own; the
   // rounds need no more, since each block is on its own. There, loaded row r holds two blocks, and
@@ -147,7 +141,8 @@ class BlockGroups {
   [[gnu::always_inline]] static void RunGroup(const KeysInLanes& keys, uint8_t* group) {
     Rows rows;
     for (size_t row = 0; row < rows.size(); ++row) {
-      rows[row] = VectorAt(group + row * kWidth) ^ keys.before;
+      LoadVector(group + row * kWidth, rows[row]);
+      rows[row] ^= keys.before;
     }
     TurnOnSide(rows);
     HalfRows left;
@@ -166,7 +161,7 @@ class BlockGroups {
     }
     TurnUpright(rows);
     for (size_t row = 0; row < rows.size(); ++row) {
-      VectorAt(group + row * kWidth) = rows[row] ^ keys.after;
+      StoreVector(rows[row] ^ keys.after, group + row * kWidth);
     }
   }
 };

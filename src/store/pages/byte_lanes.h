@@ -9,16 +9,30 @@
 
 namespace ko {
 
-// Each holds the vector, and the same vector to be loaded from and stored at any byte.
 struct NarrowLanes {
   using Vector [[gnu::vector_size(16)]] = uint8_t;
-  using Unaligned [[gnu::vector_size(16), gnu::aligned(1), gnu::may_alias]] = uint8_t;
 };
 
 struct WideLanes {
   using Vector [[gnu::vector_size(32)]] = uint8_t;
-  using Unaligned [[gnu::vector_size(32), gnu::aligned(1), gnu::may_alias]] = uint8_t;
 };
+
+// A vector at any byte. A packed member keeps its alignment of 1 through templates, where an
+// aligned type might not.
+template <typename Vector>
+struct [[gnu::packed, gnu::may_alias]] UnalignedVector {
+  Vector bytes;
+};
+
+template <typename Vector>
+[[gnu::always_inline]] inline void LoadVector(const uint8_t* at, Vector& vector) {
+  vector = reinterpret_cast<const UnalignedVector<Vector>*>(at)->bytes;
+}
+
+template <typename Vector>
+[[gnu::always_inline]] inline void StoreVector(const Vector& vector, uint8_t* at) {
+  reinterpret_cast<UnalignedVector<Vector>*>(at)->bytes = vector;
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KO_HAS_WIDE_LANES 1

@@ -107,30 +107,28 @@ void PutRest(const Rest& rest, uint8_t* block) {
 template <typename LanesOfAWidth>
 [[gnu::always_inline]] inline void LoadUpTo(const uint8_t* block, size_t at,
                                             typename LanesOfAWidth::Vector& lanes) {
-  using Unaligned = typename LanesOfAWidth::Unaligned;
   constexpr size_t kWidth = sizeof(lanes);
   if (at + kWidth <= kInterleaveBlockSize) {
-    lanes = *reinterpret_cast<const Unaligned*>(block + at);
+    LoadVector(block + at, lanes);
     return;
   }
   std::array<uint8_t, kWidth> bytes{};
   std::copy(block + std::min(at, kInterleaveBlockSize), block + kInterleaveBlockSize,
             bytes.begin());
-  lanes = *reinterpret_cast<const Unaligned*>(bytes.data());
+  LoadVector(bytes.data(), lanes);
 }
 
 // A vector of bytes to `at`, or as many as the block has room for.
 template <typename LanesOfAWidth>
 [[gnu::always_inline]] inline void StoreUpTo(uint8_t* block, size_t at,
                                              const typename LanesOfAWidth::Vector& lanes) {
-  using Unaligned = typename LanesOfAWidth::Unaligned;
   constexpr size_t kWidth = sizeof(lanes);
   if (at + kWidth <= kInterleaveBlockSize) {
-    *reinterpret_cast<Unaligned*>(block + at) = lanes;
+    StoreVector(lanes, block + at);
     return;
   }
   std::array<uint8_t, kWidth> kept;
-  *reinterpret_cast<Unaligned*>(kept.data()) = lanes;
+  StoreVector(lanes, kept.data());
   std::copy_n(kept.begin(), kInterleaveBlockSize - at, block + at);
 }
 
