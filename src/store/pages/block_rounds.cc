@@ -174,26 +174,19 @@ void RunNarrowGroups(const Subkeys& keys, MutableByteView data) {
   BlockGroups<NarrowLanes>::Run(keys, data);
 }
 
-#if KO_HAS_WIDE_LANES
 KO_WIDE_LANES void RunWideGroups(const Subkeys& keys, MutableByteView data) {
   BlockGroups<WideLanes>::Run(keys, data);
 }
-#endif
 
 GroupsRunner GroupsRunnerFor(size_t vector_size) {
-  if (vector_size == sizeof(NarrowLanes::Vector)) return RunNarrowGroups;
-#if KO_HAS_WIDE_LANES
-  if (vector_size == sizeof(WideLanes::Vector) && HasWideLanes()) return RunWideGroups;
-#endif
-  return nullptr;
+  return ForVectorSize<GroupsRunner>(vector_size, RunNarrowGroups, RunWideGroups);
 }
 
 }  // namespace
 
 void RunBlockRounds(const CipherState::Base& base, CipherDirection direction,
                     MutableByteView data) {
-  static const GroupsRunner run_groups =
-      GroupsRunnerFor(HasWideLanes() ? sizeof(WideLanes::Vector) : sizeof(NarrowLanes::Vector));
+  static const GroupsRunner run_groups = GroupsRunnerFor(WidestVectorSize());
   run_groups(SubkeysFor(base, direction), data);
 }
 

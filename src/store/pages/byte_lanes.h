@@ -34,15 +34,29 @@ template <typename Vector>
   reinterpret_cast<UnalignedVector<Vector>*>(at)->bytes = vector;
 }
 
+// A function that works on wide lanes, called only where HasWideLanes() holds. Elsewhere it is
+// compiled all the same, and never called.
 #if defined(__x86_64__) || defined(__i386__)
-#define KO_HAS_WIDE_LANES 1
-// A function that works on wide lanes, called only where HasWideLanes() holds.
 #define KO_WIDE_LANES [[gnu::target("avx2")]]
 inline bool HasWideLanes() { return __builtin_cpu_supports("avx2"); }
 #else
-#define KO_HAS_WIDE_LANES 0
+#define KO_WIDE_LANES
 inline bool HasWideLanes() { return false; }
 #endif
+
+// The widest vectors that the processor has, in bytes.
+inline size_t WidestVectorSize() {
+  return HasWideLanes() ? sizeof(WideLanes::Vector) : sizeof(NarrowLanes::Vector);
+}
+
+// Of a function compiled for both widths, the one for vectors of `vector_size` bytes; null for
+// vectors that the processor lacks.
+template <typename Function>
+Function ForVectorSize(size_t vector_size, Function narrow, Function wide) {
+  if (vector_size == sizeof(NarrowLanes::Vector)) return narrow;
+  if (vector_size == sizeof(WideLanes::Vector) && HasWideLanes()) return wide;
+  return nullptr;
+}
 
 // Processors interleave the elements of two vectors within each 16 bytes of them.
 inline constexpr size_t kInterleavedLane = 16;

@@ -281,27 +281,20 @@ void InterleaveBlocksInNarrowLanes(MutableByteView data, InterleaveDirection dir
   InterleaveBlocksIn<NarrowLanes>(data, direction);
 }
 
-#if KO_HAS_WIDE_LANES
 KO_WIDE_LANES void InterleaveBlocksInWideLanes(MutableByteView data,
                                                InterleaveDirection direction) {
   InterleaveBlocksIn<WideLanes>(data, direction);
 }
-#endif
 
 BlocksInterleaver BlocksInterleaverFor(size_t vector_size) {
-  if (vector_size == sizeof(NarrowLanes::Vector)) return InterleaveBlocksInNarrowLanes;
-#if KO_HAS_WIDE_LANES
-  if (vector_size == sizeof(WideLanes::Vector) && HasWideLanes())
-    return InterleaveBlocksInWideLanes;
-#endif
-  return nullptr;
+  return ForVectorSize<BlocksInterleaver>(vector_size, InterleaveBlocksInNarrowLanes,
+                                          InterleaveBlocksInWideLanes);
 }
 
 }  // namespace
 
 void InterleaveBlocks(MutableByteView data, InterleaveDirection direction) {
-  static const BlocksInterleaver interleave = BlocksInterleaverFor(
-      HasWideLanes() ? sizeof(WideLanes::Vector) : sizeof(NarrowLanes::Vector));
+  static const BlocksInterleaver interleave = BlocksInterleaverFor(WidestVectorSize());
   interleave(data, direction);
 }
 
