@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/mail/layered_file_system.h"
+#include "support/layered_file_system.h"
 
 namespace ko::bench {
 
@@ -37,7 +37,7 @@ Answer Counted(FileCallCounts& counts, FileCallKind kind, Answer answer) {
   return answer;
 }
 
-class CountingFileSystem final : public LayeredFileSystem {
+class CountingFileSystem final : public test::LayeredFileSystem {
  public:
   const FileCallCounts& counts() const { return *counts_; }
   void Reset() { *counts_ = {}; }

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "bench/mail/layered_file_system.h"
+#include "support/layered_file_system.h"
 
 namespace ko::bench {
 
-class UnsyncedFileSystem final : public LayeredFileSystem {
+class UnsyncedFileSystem final : public test::LayeredFileSystem {
  private:
   class UnsyncedFile final : public LayeredFile {
    public:

@@ -116,8 +116,21 @@ File::File() = default;
 File::File(std::unique_ptr<SystemFile> system_file, OpenMode mode)
     : system_file_(std::move(system_file)), mode_(mode) {}
 File::File(File&&) noexcept = default;
-File& File::operator=(File&&) noexcept = default;
-File::~File() = default;
+
+File& File::operator=(File&& other) noexcept {
+  if (this == &other) return *this;
+  Settle();  // before the system file that the worker holds goes
+  system_file_ = std::move(other.system_file_);
+  mode_ = other.mode_;
+  position_ = other.position_;
+  needs_flush_ = other.needs_flush_;
+  flush_failure_ = other.flush_failure_;
+  beside_ = std::move(other.beside_);
+  settled_ = other.settled_;
+  return *this;
+}
+
+File::~File() { Settle(); }
 
 bool File::IsSameFileAs(const File& other) const {
   if (!is_open() || !other.is_open()) return false;
@@ -126,16 +139,19 @@ bool File::IsSameFileAs(const File& other) const {
 }
 
 PlatformStatus File::qFileClose() {
+  Settle();
   if (!is_open()) return PlatformStatus::kFileFailure;
   return std::exchange(system_file_, nullptr)->Close();
 }
 
 PlatformResult<size_t> File::qFileReadAt(uint64_t offset, MutableByteView buffer) {
+  Settle();
   if (!is_open() || !mode_.reads()) return PlatformStatus::kFileFailure;
   return system_file_->Read(offset, buffer.first(RoomBelow(kOffsetLimit, offset, buffer.size())));
 }
 
 PlatformResult<size_t> File::qFileWriteAt(uint64_t offset, ByteView data) {
+  Settle();
   if (!is_open() || !mode_.writes()) return PlatformStatus::kFileFailure;
   needs_flush_ = true;
   return system_file_->Write(offset, data.first(RoomBelow(kOffsetLimit, offset, data.size())));
@@ -172,6 +188,7 @@ PlatformResult<bool> File::qFileIsEof() {
 }
 
 PlatformResult<uint32_t> File::qFileGetSize() {
+  Settle();
   if (!is_open()) return PlatformStatus::kFileFailure;
   KO_ASSIGN_OR_RETURN(const uint64_t size, system_file_->Size());
   if (size > kMaxFileSize) return PlatformStatus::kFileFailure;
@@ -179,12 +196,14 @@ PlatformResult<uint32_t> File::qFileGetSize() {
 }
 
 PlatformStatus File::qFileSetSize(uint32_t size) {
+  Settle();
   if (!is_open() || !mode_.writes()) return PlatformStatus::kFileFailure;
   needs_flush_ = true;
   return system_file_->Resize(size);
 }
 
 PlatformStatus File::qFileFlush() {
+  Settle();
   if (!is_open()) return PlatformStatus::kFileFailure;
   if (needs_flush_ && IsOk(flush_failure_)) {
     needs_flush_ = false;
@@ -194,6 +213,7 @@ PlatformStatus File::qFileFlush() {
 }
 
 PlatformStatus File::qFileLock(uint32_t offset, uint32_t length) {
+  Settle();
   if (!is_open() || length == 0) return PlatformStatus::kFileFailure;
   const SteadyTime start = SteadyNow();
   for (uint32_t pause = kFirstLockPauseMs;; pause = std::min(pause + 1, kLongestLockPauseMs)) {
@@ -206,8 +226,51 @@ PlatformStatus File::qFileLock(uint32_t offset, uint32_t length) {
 }
 
 PlatformStatus File::qFileUnlock(uint32_t offset, uint32_t length) {
+  Settle();
   if (!is_open() || length == 0) return PlatformStatus::kFileFailure;
   return system_file_->Unlock(offset, length);
+}
+
+void File::qFileStartFlushAndUnlock(SyncWorkers& workers, uint32_t offset, uint32_t length) {
+  Settle();
+  settled_.reset();
+  if (!is_open() || length == 0) {
+    KeepOutcome({PlatformStatus::kFileFailure, PlatformStatus::kFileFailure});
+    return;
+  }
+  if (!IsOk(flush_failure_)) {
+    KeepOutcome({flush_failure_, flush_failure_});
+    return;
+  }
+  const bool sync = std::exchange(needs_flush_, false);
+  SystemFile* const file = system_file_.get();
+  auto job = [file, sync, offset, length]() -> SyncedAndUnlocked {
+    const PlatformStatus synced = sync ? file->Sync() : PlatformStatus::kOk;
+    if (!IsOk(synced)) return {synced, synced};
+    return {synced, file->Unlock(offset, length)};
+  };
+  if (sync && file->MayRunBeside()) {
+    beside_ = workers.Run(std::move(job));
+  } else {
+    KeepOutcome(job());
+  }
+}
+
+SyncedAndUnlocked File::qFileFinishFlushAndUnlock() {
+  Settle();
+  const std::optional<SyncedAndUnlocked> outcome = std::exchange(settled_, std::nullopt);
+  return outcome.value_or(
+      SyncedAndUnlocked{PlatformStatus::kFileFailure, PlatformStatus::kFileFailure});
+}
+
+// As with qFileFlush, a failed flush lasts.
+void File::KeepOutcome(const SyncedAndUnlocked& outcome) {
+  if (!IsOk(outcome.synced)) flush_failure_ = outcome.synced;
+  settled_ = outcome;
+}
+
+void File::Settle() {
+  if (beside_.valid()) KeepOutcome(beside_.get());
 }
 
 }  // namespace ko

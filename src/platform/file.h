@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/bytes.h"
 #include "platform/open_mode.h"
 #include "platform/platform_status.h"
+#include "platform/sync_workers.h"
 
 namespace ko {
 
@@ -29,6 +32,7 @@ class File {
   File(std::unique_ptr<SystemFile> system_file, OpenMode mode);
   File(File&&) noexcept;
   File& operator=(File&&) noexcept;
+  // Waits for a flush that runs beside.
   ~File();
 
   bool is_open() const { return system_file_ != nullptr; }
@@ -66,7 +70,17 @@ class File {
   PlatformStatus qFileLock(uint32_t offset, uint32_t length);
   PlatformStatus qFileUnlock(uint32_t offset, uint32_t length);
 
+  // A flush, and after it the unlock of a range if the flush succeeded, on one of `workers` while
+  // the caller goes on, where the system allows it, and otherwise at once. Every other call on the
+  // file waits for the two first.
+  void qFileStartFlushAndUnlock(SyncWorkers& workers, uint32_t offset, uint32_t length);
+  // Waits for the two that the last start began, and answers them; once.
+  SyncedAndUnlocked qFileFinishFlushAndUnlock();
+
  private:
+  void KeepOutcome(const SyncedAndUnlocked& outcome);
+  void Settle();
+
   friend PlatformResult<File> qFileOpenBeside(const File& reader, std::string_view path,
                                               OpenMode mode);
 
@@ -75,6 +89,8 @@ class File {
   uint32_t position_ = 0;
   bool needs_flush_ = false;
   PlatformStatus flush_failure_ = PlatformStatus::kOk;
+  std::future<SyncedAndUnlocked> beside_;     // a flush and unlock that a worker runs
+  std::optional<SyncedAndUnlocked> settled_;  // their answer, until it is asked for
 };
 
 // Opens a regular file. Never waits: a conflict with another open answers 769.

@@ -52,6 +52,10 @@ class SystemFile {
 
   // No other call may follow.
   virtual PlatformStatus Close() = 0;
+
+  // Whether Sync and Unlock may run on another thread while the caller goes on, as the system's
+  // own calls may. A layer over them with state of its own keeps them on the caller's.
+  virtual bool MayRunBeside() const { return false; }
 };
 
 struct OpenRequest {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "core/lists/folder_containers.h"
 #include "core/lists/record_fields.h"
@@ -84,19 +85,32 @@ ApiError CheckStillOwned(PostOfficeHandle& post_office, RecordId owner, StoreFil
   return owned == mailbox ? ApiError::kOk : ApiError::kFailed;
 }
 
-ApiResult<EnteredMessage> EnterIntoMailbox(PostOfficeHandle& post_office, RecordId owner,
-                                           RecordId folder, const MessageEntryFields& message,
-                                           bool& commit_began) {
+// The entry made in the owner's mailbox, which is still locked.
+struct EnteredUnderLock {
+  StoreFileReference mailbox;  // first, so that it goes after the change
+  StoreChange change;
+  EnteredMessage entered;
+};
+
+ApiResult<EnteredUnderLock> EnterUnderLock(PostOfficeHandle& post_office, RecordId owner,
+                                           RecordId folder, const MessageEntryFields& message) {
   KO_ASSIGN_OR_RETURN(const StoreFileId mailbox, MailboxOf(post_office, owner));
-  KO_ASSIGN_OR_RETURN(const auto open_mailbox,
+  KO_ASSIGN_OR_RETURN(auto open_mailbox,
                       StoreFileReference::OpenForOneChange(post_office, mailbox));
   KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(post_office, mailbox));
   KO_RETURN_IF_ERROR(CheckStillOwned(post_office, owner, mailbox));
   KO_ASSIGN_OR_RETURN(EnteredMessage entered,
                       EnterMessage(post_office, {mailbox, folder}, message));
+  return EnteredUnderLock{std::move(open_mailbox), std::move(change), entered};
+}
+
+ApiResult<EnteredMessage> EnterIntoMailbox(PostOfficeHandle& post_office, RecordId owner,
+                                           RecordId folder, const MessageEntryFields& message,
+                                           bool& commit_began) {
+  KO_ASSIGN_OR_RETURN(EnteredUnderLock entry, EnterUnderLock(post_office, owner, folder, message));
   commit_began = true;
-  KO_RETURN_IF_ERROR(change.Commit());
-  return entered;
+  KO_RETURN_IF_ERROR(entry.change.Commit());
+  return entry.entered;
 }
 
 ApiResult<bool> HasValue(const RecordCursor& record, FieldTag tag, uint32_t value) {
@@ -151,6 +165,46 @@ Filing AddMessageEntry(Session& session, RecordId owner, RecordId folder,
     filing.error = MirrorNewMessage(session, owner, folder, entered->sequence, *totals);
   }
   return filing;
+}
+
+FilingInFlight::FilingInFlight(Session& session, RecordId owner, RecordId folder, RecordId entry,
+                               Written written)
+    : session_(&session),
+      owner_(owner),
+      folder_(folder),
+      filing_{.entry = entry, .may_be_on_disk = true},
+      written_(std::move(written)) {}
+
+FilingInFlight::~FilingInFlight() { static_cast<void>(Finish()); }
+
+Filing FilingInFlight::Finish() {
+  if (!written_) return filing_;
+  Written written = *std::move(written_);
+  written_.reset();
+  filing_.error = MapStatusToApiError(written.commit.Finish());
+  if (filing_.error != ApiError::kOk) {
+    filing_.entry = 0;
+  } else if (written.totals_to_mirror) {
+    filing_.error =
+        MirrorNewMessage(*session_, owner_, folder_, written.sequence, *written.totals_to_mirror);
+  }
+  return filing_;
+}
+
+FilingInFlight StartMessageEntry(Session& session, RecordId owner, RecordId folder,
+                                 const MessageEntryFields& fields, SyncWorkers& workers) {
+  ApiResult<EnteredUnderLock> entry =
+      EnterUnderLock(session.GetPostOfficeHandle(), owner, folder, fields);
+  if (!entry.ok()) return FilingInFlight(Filing{.error = entry.status()});
+  Result<CommitInFlight> commit = entry->change.StartCommit(workers);
+  if (!commit.ok()) {
+    return FilingInFlight(
+        Filing{.error = MapStatusToApiError(commit.status()), .may_be_on_disk = true});
+  }
+  const EnteredMessage& entered = entry->entered;
+  return FilingInFlight(
+      session, owner, folder, entered.entry,
+      {std::move(entry->mailbox), *std::move(commit), entered.sequence, entered.totals_to_mirror});
 }
 
 Filing AddMessageToBoard(Session& session, MessageEntryFields fields) {

@@ -2,14 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/api_error.h"
+#include "core/lists/folder_totals.h"
 #include "platform/bytes.h"
 #include "store/record_ids.h"
+#include "store/records/store_change.h"
+#include "store/records/store_file_reference.h"
 
 namespace ko {
 
 class Session;
+class SyncWorkers;
 
 // What an entry says of its message.
 struct MessageEntryFields {
@@ -38,6 +43,43 @@ struct [[nodiscard]] Filing {
 // deleted answers -1, and so does an owner who has given up his mailbox since it was named.
 Filing AddMessageEntry(Session& session, RecordId owner, RecordId folder,
                        const MessageEntryFields& fields);
+
+// An entry that is written, and whose mailbox syncs on one of the workers while the caller goes on.
+// The mailbox stays locked until its sync is done, and nothing may use it until the filing is
+// finished; the destructor finishes it, whatever that answers.
+class [[nodiscard]] FilingInFlight {
+ public:
+  FilingInFlight(FilingInFlight&&) noexcept = default;
+  FilingInFlight& operator=(FilingInFlight&&) = delete;
+  ~FilingInFlight();
+
+  // Waits for the sync, and answers as AddMessageEntry would have. Once.
+  Filing Finish();
+
+ private:
+  friend FilingInFlight StartMessageEntry(Session& session, RecordId owner, RecordId folder,
+                                          const MessageEntryFields& fields, SyncWorkers& workers);
+  struct Written {
+    StoreFileReference mailbox;
+    CommitInFlight commit;
+    uint32_t sequence = 0;
+    std::optional<FolderTotals> totals_to_mirror;
+  };
+
+  explicit FilingInFlight(Filing failed) : filing_(failed) {}
+  FilingInFlight(Session& session, RecordId owner, RecordId folder, RecordId entry,
+                 Written written);
+
+  Session* session_ = nullptr;
+  RecordId owner_ = 0;
+  RecordId folder_ = 0;
+  Filing filing_;
+  std::optional<Written> written_;  // none once finished, or when nothing was written
+};
+
+// AddMessageEntry, with the mailbox's sync beside the caller.
+FilingInFlight StartMessageEntry(Session& session, RecordId owner, RecordId folder,
+                                 const MessageEntryFields& fields, SyncWorkers& workers);
 
 // The same into the inbox of the own post office, unread and without an origin.
 Filing AddMessageToBoard(Session& session, MessageEntryFields fields);

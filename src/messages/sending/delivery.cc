@@ -1,6 +1,8 @@
 #include "messages/sending/delivery.h"
 
 #include <algorithm>
+#include <deque>
+#include <utility>
 
 #include "core/lists/entry_lookup.h"
 #include "core/lists/record_fields.h"
@@ -8,6 +10,7 @@
 #include "core/session/session.h"
 #include "core/values/message_flags.h"
 #include "messages/sending/reserved_message.h"
+#include "platform/sync_workers.h"
 #include "store/io/statistics.h"
 
 namespace ko {
@@ -56,11 +59,32 @@ ApiError Delivery::BuildHolderFields(RecordId owner, Mailbox& mailbox) {
   return ApiError::kOk;
 }
 
+// Each place's mailbox syncs while the next ones are written, up to so many at once.
+constexpr size_t kSyncsBeside = 4;
+
 ApiError Delivery::Deliver(const Parcel& parcel, ProgressReport& progress) {
   bool all_filed = true;
-  for (const Place& place : places_) {
-    if (!File(place, parcel)) all_filed = false;
+  std::deque<std::pair<const Place*, FilingInFlight>> in_flight;
+  const auto finish_oldest = [&] {
+    const Place& place = *in_flight.front().first;
+    if (!NoteFiling(place, in_flight.front().second.Finish())) all_filed = false;
     if (kInboxKinds.Contains(place.node.kind)) progress.Step(1);
+    in_flight.pop_front();
+  };
+  {
+    SyncWorkers workers(places_.size() > 1 ? std::min(kSyncsBeside, places_.size() - 1) : 0);
+    for (const Place& place : places_) {
+      // The sender's own folders share his mailbox, which nothing may touch while it syncs.
+      const bool shares_mailbox =
+          std::any_of(in_flight.begin(), in_flight.end(),
+                      [&](auto& filing) { return filing.first->owner == place.owner; });
+      while (!in_flight.empty() && (shares_mailbox || in_flight.size() == kSyncsBeside)) {
+        finish_oldest();
+        if (!shares_mailbox) break;
+      }
+      in_flight.emplace_back(&place, StartFiling(place, parcel, workers));
+    }
+    while (!in_flight.empty()) finish_oldest();
   }
   if (post_office_.holds && !FileForPostOffice(parcel)) all_filed = false;
   return all_filed ? ApiError::kOk : ApiError::kUndeliverable;
@@ -81,12 +105,16 @@ uint16_t Delivery::FlagsFor(const Place& place, const Parcel& parcel) const {
   return flags | PriorityFlags(parcel.priority);
 }
 
-// An entry counts as filed even when a board's counters could not be brought up to it.
-bool Delivery::File(const Place& place, const Parcel& parcel) {
+FilingInFlight Delivery::StartFiling(const Place& place, const Parcel& parcel,
+                                     SyncWorkers& workers) const {
   MessageEntryFields fields = parcel.fields;
   fields.flags = FlagsFor(place, parcel);
   if (!place.node.IsFolder()) fields.extra_flags = 0;
-  const Filing filing = AddMessageEntry(*session_, place.owner, place.folder, fields);
+  return StartMessageEntry(*session_, place.owner, place.folder, fields, workers);
+}
+
+// An entry counts as filed even when a board's counters could not be brought up to it.
+bool Delivery::NoteFiling(const Place& place, const Filing& filing) {
   if (filing.may_be_on_disk) mailboxes_.at(place.owner).may_have_entry = true;
   if (filing.entry != 0 && place.node.IsFolder()) filed_copy_ = filing.entry;
   return filing.entry != 0;

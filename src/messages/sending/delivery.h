@@ -16,6 +16,7 @@ namespace ko {
 class ProgressReport;
 class ReservedMessage;
 class Session;
+class SyncWorkers;
 
 // What the entries are made from.
 struct Parcel {
@@ -61,7 +62,8 @@ class Delivery {
   ApiError AddPlace(const Place& place);
   ApiError BuildHolderFields(RecordId owner, Mailbox& mailbox);
   uint16_t FlagsFor(const Place& place, const Parcel& parcel) const;
-  bool File(const Place& place, const Parcel& parcel);
+  FilingInFlight StartFiling(const Place& place, const Parcel& parcel, SyncWorkers& workers) const;
+  bool NoteFiling(const Place& place, const Filing& filing);
   bool FileForPostOffice(const Parcel& parcel);
 
   Session* session_;

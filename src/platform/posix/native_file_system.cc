@@ -90,6 +90,8 @@ class PosixFile final : public SystemFile {
     return closed ? PlatformStatus::kOk : StatusOfErrno();
   }
 
+  bool MayRunBeside() const override { return true; }
+
   PlatformResult<struct stat> Facts() const {
     struct stat facts {};
     KO_RETURN_IF_ERROR(Perform([&] { return fstat(descriptor_, &facts); }));

@@ -93,6 +93,8 @@ class WindowsFile final : public SystemFile {
     return StatusOfCall(CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)));
   }
 
+  bool MayRunBeside() const override { return true; }
+
   std::optional<FileIdentity> Identity() const override {
     BY_HANDLE_FILE_INFORMATION facts;
     if (!GetFileInformationByHandle(handle_, &facts)) return std::nullopt;

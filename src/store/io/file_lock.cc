@@ -1,5 +1,7 @@
 #include "store/io/file_lock.h"
 
+#include <utility>
+
 #include "store/io/file_events.h"
 #include "store/io/generations.h"
 #include "store/io/lock_stamp.h"
@@ -87,18 +89,37 @@ Status WriteChanges(StoreFile& file) {
   return CommitStoreFile(file);
 }
 
-// Leaves the last level once the changes are written or gone.
-Status SyncAndUnlock(StoreFile& file) {
+// What the last level's unlock needs before the sync, once the changes are written or gone.
+Status PrepareToUnlock(StoreFile& file) {
   if (!file.is_locked()) return Status::kDamaged;
-  if (file.bracket().stamp()) KO_RETURN_IF_ERROR(WriteLockStampCopy(file));
+  return file.bracket().stamp() ? WriteLockStampCopy(file) : Status::kOk;
+}
+
+Status SyncAndUnlock(StoreFile& file) {
+  KO_RETURN_IF_ERROR(PrepareToUnlock(file));
   KO_RETURN_IF_ERROR(SyncStoreFile(file));
   KO_RETURN_IF_ERROR(EndBracket(file));
+  return RestoreUsualMode(file);
+}
+
+// As SyncAndUnlock, where the sync and the first try of the unlock ran beside.
+Status EndReleaseBeside(StoreFile& file) {
+  const SyncedAndUnlocked done = IoFinishFlushAndUnlock(file.io());
+  if (!IsOk(done.synced)) {
+    ReportFileTrouble(file, {TroubleSeverity::kError, TroubleEvent::kWrite});
+    return ToStatus(done.synced);
+  }
+  if (!file.is_locked()) return Status::kDamaged;
+  file.bracket().End();
+  OnBracketEnd(file);
+  if (!IsOk(done.unlocked)) KO_RETURN_IF_ERROR(UnlockLockArea(file));
   return RestoreUsualMode(file);
 }
 
 }  // namespace
 
 Status AcquireFileLock(StoreFile& file) {
+  if (file.release_beside().in_flight) IgnoreFailure(FinishFileLockRelease(file));
   if (file.post_office().poisoned()) return Status::kDamaged;
   if (file.is_locked()) {
     file.bracket().Enter();
@@ -122,6 +143,27 @@ Status ReleaseFileLock(StoreFile& file) {
   if (status == Status::kOk) return SyncAndUnlock(file);
   IgnoreFailure(AbandonFileLock(file));
   return status;
+}
+
+Status StartFileLockRelease(StoreFile& file, SyncWorkers& workers) {
+  if (!file.is_locked()) return Status::kNotLocked;
+  if (file.lock_count() > 1) return ReleaseFileLock(file);
+  const Status status = WriteChanges(file);
+  if (status != Status::kOk) {
+    IgnoreFailure(AbandonFileLock(file));
+    return status;
+  }
+  KO_RETURN_IF_ERROR(PrepareToUnlock(file));
+  IoStartFlushAndUnlock(file.io(), workers, 0, kLockAreaSize);
+  file.release_beside() = {.in_flight = true};
+  return Status::kOk;
+}
+
+// The flag goes first, since a trouble reported on the way ends all brackets.
+Status FinishFileLockRelease(StoreFile& file) {
+  StoreFile::ReleaseBeside& release = file.release_beside();
+  if (std::exchange(release.in_flight, false)) release.outcome = EndReleaseBeside(file);
+  return release.outcome;
 }
 
 Status AbandonFileLock(StoreFile& file) {
@@ -154,6 +196,7 @@ Status CheckChangeAllowed(const StoreFile& file) {
 
 void ReleaseAllFileLocks(PostOfficeHandle& post_office) {
   for (const auto& file : post_office.open_files()) {
+    if (file->release_beside().in_flight) IgnoreFailure(FinishFileLockRelease(*file));
     if (!file->is_locked()) continue;
     ThrowAwayChanges(*file);
     IgnoreFailure(EndBracket(*file));

@@ -8,6 +8,7 @@ namespace ko {
 
 class PostOfficeHandle;
 class StoreFile;
+class SyncWorkers;
 
 // Takes one level. The first waits up to a minute for other holders, and moves on from a
 // superseded generation. A failure takes no level.
@@ -16,6 +17,13 @@ Status AcquireFileLock(StoreFile& file);
 // Leaves one level. The last commits, syncs and unlocks; whatever it answers, the file is unlocked
 // afterwards and no uncommitted change is left. A voided bracket is abandoned and answers 33312.
 Status ReleaseFileLock(StoreFile& file);
+
+// Leaves the last level as ReleaseFileLock does, but the sync and the unlock after it run on one of
+// `workers` while the caller goes on, so the lock goes when the sync is done. When this succeeds,
+// FinishFileLockRelease must follow, and answers the rest; a later lock of the file, or the end of
+// all brackets, finishes the release first. An inner level is left at once, as by ReleaseFileLock.
+Status StartFileLockRelease(StoreFile& file, SyncWorkers& workers);
+Status FinishFileLockRelease(StoreFile& file);
 
 // Leaves one level without committing. The last throws the bracket's changes away. An inner level
 // cannot undo its own changes alone, so if it made any it voids the bracket.

@@ -129,4 +129,14 @@ Status IoUnlock(IoHandle& io, uint32_t offset, uint32_t length) {
   return Status::kOk;
 }
 
+void IoStartFlushAndUnlock(IoHandle& io, SyncWorkers& workers, uint32_t offset, uint32_t length) {
+  io.file.qFileStartFlushAndUnlock(workers, offset, length);
+}
+
+SyncedAndUnlocked IoFinishFlushAndUnlock(IoHandle& io) {
+  const SyncedAndUnlocked done = io.file.qFileFinishFlushAndUnlock();
+  if (IsOk(done.unlocked) && IsCounted(io)) CountUnlock(io);
+  return done;
+}
+
 }  // namespace ko

@@ -50,6 +50,11 @@ Status IoLock(IoHandle& io, uint32_t offset, uint32_t length);
 // Keeps trying for a minute, then answers 33301.
 Status IoUnlock(IoHandle& io, uint32_t offset, uint32_t length);
 
+// IoFlush, and after it one attempt to unlock if the flush succeeded, run beside the caller on one
+// of `workers`. Nothing may use the handle until IoFinishFlushAndUnlock has waited for them.
+void IoStartFlushAndUnlock(IoHandle& io, SyncWorkers& workers, uint32_t offset, uint32_t length);
+SyncedAndUnlocked IoFinishFlushAndUnlock(IoHandle& io);
+
 inline void IoPrepLock(uint32_t seconds) { qFilePrepLock(seconds); }
 inline void IoTermLock() { qFileTermLock(); }
 

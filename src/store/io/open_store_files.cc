@@ -107,6 +107,7 @@ Status DetachStoreFile(StoreFile& file) {
   if (file.references() > 0) return Status::kOk;
 
   // Closing alone would free the lock, but leave a stamp that looks like a dead holder's.
+  if (file.release_beside().in_flight) IgnoreFailure(FinishFileLockRelease(file));
   while (file.is_locked()) IgnoreFailure(AbandonFileLock(file));
   return file.post_office().open_files().Remove(file)->Close();
 }

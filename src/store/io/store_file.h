@@ -60,6 +60,13 @@ class StoreFile {
   void AddReference() { ++references_; }
   void DropReference() { --references_; }
 
+  // The last release whose sync ran beside the caller: see StartFileLockRelease.
+  struct ReleaseBeside {
+    bool in_flight = false;
+    Status outcome = Status::kOk;  // once it has finished
+  };
+  ReleaseBeside& release_beside() { return release_beside_; }
+
   LockBracket& bracket() { return bracket_; }
   const LockBracket& bracket() const { return bracket_; }
   bool is_locked() const { return bracket_.depth() > 0; }
@@ -78,6 +85,7 @@ class StoreFile {
   int references_ = 1;
   bool held_for_one_change_ = false;
   LockBracket bracket_;
+  ReleaseBeside release_beside_;
   FilePages pages_;
   std::unique_ptr<FileIndexes> indexes_;
 };

@@ -145,6 +145,16 @@ Status UnlockStoreFile(PostOfficeHandle& post_office, StoreFileId file) {
   return ReleaseFileLock(*open);
 }
 
+Status StartStoreFileUnlock(PostOfficeHandle& post_office, StoreFileId file, SyncWorkers& workers) {
+  KO_ASSIGN_OR_RETURN(StoreFile* const open, FindContainer(post_office, file));
+  return StartFileLockRelease(*open, workers);
+}
+
+Status FinishStoreFileUnlock(PostOfficeHandle& post_office, StoreFileId file) {
+  KO_ASSIGN_OR_RETURN(StoreFile* const open, FindOpenStoreFile(post_office, file));
+  return FinishFileLockRelease(*open);
+}
+
 Status AbandonStoreFileLock(PostOfficeHandle& post_office, StoreFileId file) {
   KO_ASSIGN_OR_RETURN(StoreFile* const open, FindContainer(post_office, file));
   return AbandonFileLock(*open);

@@ -15,6 +15,7 @@ namespace ko {
 
 class PostOfficeHandle;
 class StoreFile;
+class SyncWorkers;
 
 // Each open gives one reference, with the file's indexes ready for use; a failed one gives none.
 
@@ -41,6 +42,10 @@ Status CloseStoreFileForAdmin(PostOfficeHandle& post_office, StoreFileId file);
 Status LockStoreFile(PostOfficeHandle& post_office, StoreFileId file);
 Result<StoreFile*> LockOpenStoreFile(PostOfficeHandle& post_office, StoreFileId file);
 Status UnlockStoreFile(PostOfficeHandle& post_office, StoreFileId file);
+// The same, with the sync and the unlock beside the caller; FinishStoreFileUnlock answers them,
+// also on a poisoned handle. In between nothing may use the file.
+Status StartStoreFileUnlock(PostOfficeHandle& post_office, StoreFileId file, SyncWorkers& workers);
+Status FinishStoreFileUnlock(PostOfficeHandle& post_office, StoreFileId file);
 Status AbandonStoreFileLock(PostOfficeHandle& post_office, StoreFileId file);
 Status FlushStoreFile(PostOfficeHandle& post_office, StoreFileId file);
 bool IsStoreFileLocked(const PostOfficeHandle& post_office, StoreFileId file);

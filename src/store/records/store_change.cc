@@ -22,6 +22,20 @@ Status StoreChange::Commit() {
   return UnlockStoreFile(*std::exchange(post_office_, nullptr), file_);
 }
 
+Result<CommitInFlight> StoreChange::StartCommit(SyncWorkers& workers) {
+  if (post_office_ == nullptr) return Status::kNotLocked;
+  PostOfficeHandle& post_office = *std::exchange(post_office_, nullptr);
+  KO_RETURN_IF_ERROR(StartStoreFileUnlock(post_office, file_, workers));
+  return CommitInFlight(post_office, file_);
+}
+
+CommitInFlight::~CommitInFlight() { IgnoreFailure(Finish()); }
+
+Status CommitInFlight::Finish() {
+  if (post_office_ == nullptr) return Status::kNotLocked;
+  return FinishStoreFileUnlock(*std::exchange(post_office_, nullptr), file_);
+}
+
 Status StoreChange::Abandon() {
   if (post_office_ == nullptr) return Status::kNotLocked;
   return AbandonStoreFileLock(*std::exchange(post_office_, nullptr), file_);

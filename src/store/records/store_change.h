@@ -9,6 +9,28 @@
 namespace ko {
 
 class PostOfficeHandle;
+class SyncWorkers;
+
+// A commit whose sync runs beside the caller. The file stays locked, and must not be used, until
+// it is finished; the destructor finishes it, whatever that answers.
+class [[nodiscard]] CommitInFlight {
+ public:
+  CommitInFlight(CommitInFlight&& other) noexcept
+      : post_office_(std::exchange(other.post_office_, nullptr)), file_(other.file_) {}
+  CommitInFlight& operator=(CommitInFlight&&) = delete;
+  ~CommitInFlight();
+
+  // Waits for the sync and the unlock. After that it answers 33330.
+  Status Finish();
+
+ private:
+  friend class StoreChange;
+  CommitInFlight(PostOfficeHandle& post_office, StoreFileId file)
+      : post_office_(&post_office), file_(file) {}
+
+  PostOfficeHandle* post_office_;  // null once finished
+  StoreFileId file_;
+};
 
 // Holds one level of an open file's lock, and abandons it unless it is committed. Changes nest, and
 // only the outermost commit writes. An inner change that is abandoned after it changed something
@@ -25,9 +47,11 @@ class [[nodiscard]] StoreChange {
   // Puts the bracket's changes so far on disk for good, and keeps the lock.
   Status Flush();
 
-  // Each of these ends the change, whatever it answers. After that, all three answer 33330.
+  // Each of these ends the change, whatever it answers. After that, all four answer 33330.
   Status Commit();
   Status Abandon();
+  // Commits the outermost change as Commit does, but leaves its sync to one of `workers`.
+  Result<CommitInFlight> StartCommit(SyncWorkers& workers);
 
  private:
   StoreChange(PostOfficeHandle& post_office, StoreFileId file)

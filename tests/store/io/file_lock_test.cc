@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sync_workers.h"
 #include "store/io/counter_field.h"
 #include "store/pages/file_growth.h"
 #include "support/child_process.h"
@@ -249,6 +250,36 @@ TEST_F(FileLockTest, FailedSyncIsAnErrorAndStillUnlocks) {
   faults_.Inject({FileOperation::kSync, "qvpomi"});
 
   EXPECT_EQ(ReleaseFileLock(file_), Status::kFileFailure);
+
+  EXPECT_TRUE(IndexLockIsFree());
+  EXPECT_THAT(store_.TroubleLines(), ElementsAre(HasSubstr("/S=Err /E=Write ")));
+  EXPECT_EQ(AcquireFileLock(file_), Status::kDamaged);
+}
+
+TEST_F(FileLockTest, AReleaseBesideCommitsAsUsualAndALaterLockFinishesItFirst) {
+  SyncWorkers workers(1);
+  ASSERT_OK(LockAndRaiseCounter(file_));
+  ASSERT_OK(StartFileLockRelease(file_, workers));
+  EXPECT_OK(FinishFileLockRelease(file_));
+  EXPECT_TRUE(IndexLockIsFree());
+  EXPECT_THAT(CounterOnDisk(), IsOkAndHolds(1U));
+
+  ASSERT_OK(LockAndRaiseCounter(file_));
+  ASSERT_OK(StartFileLockRelease(file_, workers));
+  ASSERT_OK(AcquireFileLock(file_));
+  EXPECT_EQ(file_.lock_count(), 1);
+  ASSERT_OK(ReleaseFileLock(file_));
+  EXPECT_OK(FinishFileLockRelease(file_));  // the answer waits for the owner of the release
+  EXPECT_THAT(CounterOnDisk(), IsOkAndHolds(2U));
+}
+
+TEST_F(FileLockTest, FailedSyncBesideIsAnErrorAndStillUnlocks) {
+  SyncWorkers workers(1);
+  ASSERT_OK(LockAndRaiseCounter(file_));
+  faults_.Inject({FileOperation::kSync, "qvpomi"});
+  ASSERT_OK(StartFileLockRelease(file_, workers));
+
+  EXPECT_EQ(FinishFileLockRelease(file_), Status::kFileFailure);
 
   EXPECT_TRUE(IndexLockIsFree());
   EXPECT_THAT(store_.TroubleLines(), ElementsAre(HasSubstr("/S=Err /E=Write ")));

@@ -9,7 +9,7 @@
 
 #include "platform/file_system.h"
 
-namespace ko::bench {
+namespace ko::test {
 
 class LayeredFileSystem : public FileSystem {
  public:
@@ -68,6 +68,9 @@ class LayeredFileSystem : public FileSystem {
     }
     PlatformStatus Close() override { return below_->Close(); }
 
+   protected:
+    const SystemFile& below() const { return *below_; }
+
    private:
     std::unique_ptr<SystemFile> below_;
   };
@@ -79,4 +82,4 @@ class LayeredFileSystem : public FileSystem {
   FileSystem& below_;
 };
 
-}  // namespace ko::bench
+}  // namespace ko::test
