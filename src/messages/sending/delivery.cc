@@ -73,6 +73,8 @@ ApiError Delivery::Deliver(const Parcel& parcel, ProgressReport& progress) {
   };
   {
     SyncWorkers workers(places_.size() > 1 ? std::min(kSyncsBeside, places_.size() - 1) : 0);
+    // The last place syncs on this thread, beside the others, since nothing is left to overlap it.
+    SyncWorkers this_thread(0);
     for (const Place& place : places_) {
       // The sender's own folders share his mailbox, which nothing may touch while it syncs.
       const bool shares_mailbox =
@@ -82,7 +84,8 @@ ApiError Delivery::Deliver(const Parcel& parcel, ProgressReport& progress) {
         finish_oldest();
         if (!shares_mailbox) break;
       }
-      in_flight.emplace_back(&place, StartFiling(place, parcel, workers));
+      const bool last = &place == &places_.back();
+      in_flight.emplace_back(&place, StartFiling(place, parcel, last ? this_thread : workers));
     }
     while (!in_flight.empty()) finish_oldest();
   }
