@@ -18,12 +18,12 @@ namespace ko {
 // What a sync that ran on a worker answers, with the unlock that followed it.
 struct SyncedAndUnlocked {
   PlatformStatus synced = PlatformStatus::kOk;
-  // The flush's failure when the unlock was not tried.
+  // The sync's failure when the unlock was not tried.
   PlatformStatus unlocked = PlatformStatus::kOk;
 };
 
-// Runs jobs in the order given, on as many threads as it was made with, or at once on the caller's
-// when it has none. Destroying it waits for every job that it took.
+// Starts jobs in the order given, on as many threads as it was made with, or runs each at once on
+// the caller's when it has none. Destroying it waits for every job that it took.
 class SyncWorkers {
  public:
   explicit SyncWorkers(size_t threads);
