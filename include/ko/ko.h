@@ -24,8 +24,10 @@
 // the call fail and do nothing: with KO_ERR_FAILED, NULL or 0, unless the call says otherwise. So
 // does any other NULL pointer to which the call gives no meaning.
 //
-// Threads. Any thread may make any call. One lock admits one call at a time in the whole process,
-// and the library starts no thread of its own.
+// Threads. Any thread may make any call. One lock admits one call at a time in the whole process.
+// The only threads of the library's own are those with which a call that files one message in
+// several mailboxes, KoSend above all, waits for their syncs at once; they touch nothing of the
+// caller's, and are gone when the call returns.
 //
 // Texts end in a zero. They are in the session's code page, unless their attribute says otherwise.
 #ifndef KO_KO_H_

@@ -72,8 +72,11 @@ ApiError Delivery::Deliver(const Parcel& parcel, ProgressReport& progress) {
     in_flight.pop_front();
   };
   {
-    SyncWorkers workers(places_.size() > 1 ? std::min(kSyncsBeside, places_.size() - 1) : 0);
-    // The last place syncs on this thread, beside the others, since nothing is left to overlap it.
+    // A worker for each mailbox but one, up to kSyncsBeside: places that share a mailbox take
+    // turns, and the last place syncs on this thread, beside the others, since nothing is left to
+    // overlap it.
+    const size_t mailboxes = mailboxes_.size();
+    SyncWorkers workers(mailboxes > 1 ? std::min(kSyncsBeside, mailboxes - 1) : 0);
     SyncWorkers this_thread(0);
     for (const Place& place : places_) {
       // The sender's own folders share his mailbox, which nothing may touch while it syncs.
