@@ -9,6 +9,7 @@
 #include "core/lists/record_fields.h"
 #include "core/session/session.h"
 #include "core/values/message_flags.h"
+#include "platform/sync_workers.h"
 #include "postoffice/bodies/message_records.h"
 #include "postoffice/post_office.h"
 #include "store/records/containers.h"
@@ -104,15 +105,6 @@ ApiResult<EnteredUnderLock> EnterUnderLock(PostOfficeHandle& post_office, Record
   return EnteredUnderLock{std::move(open_mailbox), std::move(change), entered};
 }
 
-ApiResult<EnteredMessage> EnterIntoMailbox(PostOfficeHandle& post_office, RecordId owner,
-                                           RecordId folder, const MessageEntryFields& message,
-                                           bool& commit_began) {
-  KO_ASSIGN_OR_RETURN(EnteredUnderLock entry, EnterUnderLock(post_office, owner, folder, message));
-  commit_began = true;
-  KO_RETURN_IF_ERROR(entry.change.Commit());
-  return entry.entered;
-}
-
 ApiResult<bool> HasValue(const RecordCursor& record, FieldTag tag, uint32_t value) {
   KO_ASSIGN_OR_RETURN(const auto values, record.Numbers(tag));
   return std::find(values.begin(), values.end(), value) != values.end();
@@ -153,20 +145,6 @@ ApiResult<std::optional<MessageEntryFields>> NotePosting(PostOffice& post_office
 
 }  // namespace
 
-Filing AddMessageEntry(Session& session, RecordId owner, RecordId folder,
-                       const MessageEntryFields& fields) {
-  Filing filing;
-  const ApiResult<EnteredMessage> entered =
-      EnterIntoMailbox(session.GetPostOfficeHandle(), owner, folder, fields, filing.may_be_on_disk);
-  filing.error = entered.status();
-  if (!entered.ok()) return filing;
-  filing.entry = entered->entry;
-  if (const auto& totals = entered->totals_to_mirror) {
-    filing.error = MirrorNewMessage(session, owner, folder, entered->sequence, *totals);
-  }
-  return filing;
-}
-
 FilingInFlight::FilingInFlight(Session& session, RecordId owner, RecordId folder, RecordId entry,
                                Written written)
     : session_(&session),
@@ -182,6 +160,7 @@ Filing FilingInFlight::Finish() {
   Written written = *std::move(written_);
   written_.reset();
   filing_.error = MapStatusToApiError(written.commit.Finish());
+  written.mailbox = StoreFileReference();  // every commit is synced, so its close loses nothing
   if (filing_.error != ApiError::kOk) {
     filing_.entry = 0;
   } else if (written.totals_to_mirror) {
@@ -205,6 +184,12 @@ FilingInFlight StartMessageEntry(Session& session, RecordId owner, RecordId fold
   return FilingInFlight(
       session, owner, folder, entered.entry,
       {std::move(entry->mailbox), *std::move(commit), entered.sequence, entered.totals_to_mirror});
+}
+
+Filing AddMessageEntry(Session& session, RecordId owner, RecordId folder,
+                       const MessageEntryFields& fields) {
+  SyncWorkers this_thread(0);
+  return StartMessageEntry(session, owner, folder, fields, this_thread).Finish();
 }
 
 Filing AddMessageToBoard(Session& session, MessageEntryFields fields) {

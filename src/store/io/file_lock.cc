@@ -147,6 +147,7 @@ Status ReleaseFileLock(StoreFile& file) {
 
 Status StartFileLockRelease(StoreFile& file, SyncWorkers& workers) {
   if (!file.is_locked()) return Status::kNotLocked;
+  file.release_beside() = {};  // nothing is in flight, since a lock finishes that first
   if (file.lock_count() > 1) return ReleaseFileLock(file);
   const Status status = WriteChanges(file);
   if (status != Status::kOk) {
