@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/bytes.h"
 
@@ -27,6 +28,12 @@ uint16_t CheckValueOf(ByteView bytes);
 // A page keeps its value in its first two bytes, summed from its last byte downwards.
 void SetPageCheckValue(MutableByteView page);
 bool VerifyPageCheckValue(ByteView page);  // true when the page is intact
+
+// The CRC-16 register after `bytes`, taken from the first up or from the last down, by tables or by
+// carry-less multiplication; each way gives the same. Nullopt for a way that the processor lacks.
+enum class Crc16Way : uint8_t { kTables, kFolding };
+enum class Crc16Order : uint8_t { kFromFirst, kFromLast };
+std::optional<uint16_t> Crc16UpdateBy(Crc16Way way, uint16_t crc, ByteView bytes, Crc16Order order);
 
 inline constexpr uint32_t kCrc32Start = 0xFFFFFFFF;
 

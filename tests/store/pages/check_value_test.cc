@@ -39,6 +39,40 @@ TEST(CheckValueTest, PagesGiveTheKnownAnswersAndNoticeEveryFlippedBit) {
   }
 }
 
+// The register bit by bit, as the polynomial defines it.
+uint16_t Crc16BitByBit(uint16_t crc, ByteView bytes, Crc16Order order) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t byte = bytes[order == Crc16Order::kFromFirst ? i : bytes.size() - 1 - i];
+    crc ^= static_cast<uint16_t>(byte << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<uint16_t>((crc & 0x8000) != 0 ? crc << 1 ^ 0x1021 : crc << 1);
+    }
+  }
+  return crc;
+}
+
+TEST(CheckValueTest, EveryWayGivesTheRegisterOfEveryLengthInEitherOrder) {
+  const Bytes noise = NoiseBytes(kPageSize + 100);
+  bool folded = false;
+  for (const Crc16Way way : {Crc16Way::kTables, Crc16Way::kFolding}) {
+    for (const Crc16Order order : {Crc16Order::kFromFirst, Crc16Order::kFromLast}) {
+      for (size_t length = 0; length <= noise.size(); ++length) {
+        // Starting anywhere in the bytes, and with any register.
+        const ByteView bytes = ByteView(noise).subspan(length % 7, length - length % 7);
+        const auto start = static_cast<uint16_t>(length * 40503);
+        const std::optional<uint16_t> crc = Crc16UpdateBy(way, start, bytes, order);
+        if (!crc) break;
+        folded = folded || way == Crc16Way::kFolding;
+        ASSERT_EQ(*crc, Crc16BitByBit(start, bytes, order))
+            << static_cast<int>(way) << " " << static_cast<int>(order) << " " << length;
+      }
+    }
+  }
+#if defined(__x86_64__)
+  EXPECT_TRUE(folded);  // every processor of this kind multiplies without carries
+#endif
+}
+
 TEST(CheckValueTest, Crc32GivesTheKnownAnswers) {
   EXPECT_EQ(Crc32Update(AsBytes("123456789")), 0x340BC6D9u);
   EXPECT_EQ(Crc32Update(FromHex("1e140a0001035000e903000000000004")), 0xD88110C0u);
