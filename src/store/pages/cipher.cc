@@ -36,10 +36,14 @@ CipherState MakeCipherState(const KeyBlock& key) {
   XorBytes(key.key(), ring.first(KeyBlock::kKeySize));
   XorBytes(key.key(), ring.last(KeyBlock::kKeySize));
 
+  // Each value adds the one kShortLag after it, round the ring: those near the end add values that
+  // this pass has already changed.
+  constexpr size_t kWrap = kLongLag - kShortLag;
   for (int pass = 0; pass < kWarmUpPasses; ++pass) {
-    for (size_t i = 0; i < kLongLag; ++i) {
-      ring[i] = static_cast<uint8_t>(ring[i] + ring[(i + kShortLag) % kLongLag] + 1);
-    }
+    for (size_t i = 0; i < kWrap; ++i)
+      ring[i] = static_cast<uint8_t>(ring[i] + ring[i + kShortLag] + 1);
+    for (size_t i = kWrap; i < kLongLag; ++i)
+      ring[i] = static_cast<uint8_t>(ring[i] + ring[i - kWrap] + 1);
   }
   return {key.mode(), key.length(), base};
 }
