@@ -31,35 +31,53 @@ ApiResult<FolderTotals> ReadTotals(const RecordCursor& record, const TotalTags& 
   return totals;
 }
 
-// Answers by how much the field has changed.
-ApiResult<int64_t> AddToTotalField(RecordCursor& record, FieldTag tag, int64_t delta) {
-  KO_ASSIGN_OR_RETURN(const uint32_t before, ReadNumberField(record, tag));
-  const uint32_t after = AddToTotal(before, delta);
-  if (after != before) KO_RETURN_IF_ERROR(record.Set(tag, after));
-  return int64_t{after} - before;
-}
+// Changes to several totals of one record, which go to the record together: its keys are then
+// worked out once, however many fields change.
+class TotalsChanges {
+ public:
+  explicit TotalsChanges(RecordCursor& record) : record_(record) {}
+
+  // Answers by how much the field will have changed. Each field is added to once.
+  ApiResult<int64_t> Add(FieldTag tag, int64_t delta) {
+    KO_ASSIGN_OR_RETURN(const uint32_t before, ReadNumberField(record_, tag));
+    const uint32_t after = AddToTotal(before, delta);
+    if (after != before) changed_.push_back({tag, after});
+    return int64_t{after} - before;
+  }
+
+  ApiError Write() {
+    return changed_.empty() ? ApiError::kOk : MapStatusToApiError(record_.SetAll(changed_));
+  }
+
+ private:
+  RecordCursor& record_;
+  FieldList changed_;
+};
 
 struct CountAndSize {
   int64_t count = 0;
   int64_t size = 0;
 };
 
-ApiResult<CountAndSize> CountMessages(RecordCursor& folder, FieldTag count_tag, FieldTag size_tag,
-                                      int64_t delta, uint32_t size) {
+ApiResult<CountAndSize> CountMessages(TotalsChanges& folder, const RecordCursor& record,
+                                      FieldTag count_tag, FieldTag size_tag, int64_t delta,
+                                      uint32_t size) {
   CountAndSize made;
-  KO_ASSIGN_OR_RETURN(const uint32_t count, ReadNumberField(folder, count_tag));
+  KO_ASSIGN_OR_RETURN(const uint32_t count, ReadNumberField(record, count_tag));
   if (count + delta < 0) return made;
-  KO_ASSIGN_OR_RETURN(made.count, AddToTotalField(folder, count_tag, delta));
-  KO_ASSIGN_OR_RETURN(made.size, AddToTotalField(folder, size_tag, delta * size));
+  KO_ASSIGN_OR_RETURN(made.count, folder.Add(count_tag, delta));
+  KO_ASSIGN_OR_RETURN(made.size, folder.Add(size_tag, delta * size));
   return made;
 }
 
 ApiError AddToSubtreeTotals(RecordCursor& folder, const TotalsChange& change) {
   const TotalTags& tags = kSubtreeTotalTags;
-  KO_RETURN_IF_ERROR(AddToTotalField(folder, tags.count, change.count));
-  KO_RETURN_IF_ERROR(AddToTotalField(folder, tags.size, change.size));
-  KO_RETURN_IF_ERROR(AddToTotalField(folder, tags.unread_count, change.unread_count));
-  KO_RETURN_IF_ERROR(AddToTotalField(folder, tags.unread_size, change.unread_size));
+  TotalsChanges changes(folder);
+  KO_RETURN_IF_ERROR(changes.Add(tags.count, change.count));
+  KO_RETURN_IF_ERROR(changes.Add(tags.size, change.size));
+  KO_RETURN_IF_ERROR(changes.Add(tags.unread_count, change.unread_count));
+  KO_RETURN_IF_ERROR(changes.Add(tags.unread_size, change.unread_size));
+  KO_RETURN_IF_ERROR(changes.Write());
   return MapStatusToApiError(folder.Commit());
 }
 
@@ -89,15 +107,17 @@ ApiError AdjustFolderTotals(PostOfficeHandle& post_office, RecordReference folde
   if (delta == 0 || folder.id == kRootFolder) return ApiError::kOk;
   KO_ASSIGN_OR_RETURN(auto record, OpenRecord(post_office, folder));
   const TotalTags& tags = kOwnTotalTags;
+  TotalsChanges changes(record);
   CountAndSize all;
   CountAndSize unread;
   if (counted != Counted::kUnreadOnly) {
-    KO_ASSIGN_OR_RETURN(all, CountMessages(record, tags.count, tags.size, delta, size));
+    KO_ASSIGN_OR_RETURN(all, CountMessages(changes, record, tags.count, tags.size, delta, size));
   }
   if (counted != Counted::kAsRead) {
-    KO_ASSIGN_OR_RETURN(unread,
-                        CountMessages(record, tags.unread_count, tags.unread_size, delta, size));
+    KO_ASSIGN_OR_RETURN(
+        unread, CountMessages(changes, record, tags.unread_count, tags.unread_size, delta, size));
   }
+  KO_RETURN_IF_ERROR(changes.Write());
   return PropagateFolderTotals(post_office, folder,
                                {all.count, all.size, unread.count, unread.size});
 }
