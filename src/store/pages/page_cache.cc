@@ -71,6 +71,7 @@ Result<PagePin> PageCache::GetPage(StoreFile& file, uint32_t number, KeyTrust tr
 }
 
 Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, uint64_t time) {
+  if (time == 0) return GetPage(file, number);  // every copy will do
   const CacheEntry* cached = LookupPage(file, number);
   if (cached != nullptr && cached->read_at < time && !cached->dirty && !file.is_locked()) {
     DropPage(file, number);
