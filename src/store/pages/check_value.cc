@@ -131,7 +131,8 @@ KO_FOLDING uint16_t FoldCrc16(uint16_t crc, ByteView bytes) {
   constexpr std::array<Factors, kFoldSums - 1> kJoin = {FactorsFor(3), FactorsFor(2),
                                                         FactorsFor(1)};
   const __m128i along = AsVector(kAlong);
-  __m128i sums[kFoldSums];  // NOLINT(modernize-avoid-c-arrays): an array would drop their alignment
+  __m128i sums[kFoldSums];  // NOLINT(modernize-avoid-c-arrays): std::array drops a vector type's
+                            // attributes
   for (size_t i = 0; i < kFoldSums; ++i) sums[i] = LoadBlock<kOrder>(bytes, i);
   // The register's start counts as the first two bytes' own.
   sums[0] = _mm_xor_si128(sums[0], _mm_set_epi64x(static_cast<int64_t>(uint64_t{crc} << 48), 0));
@@ -142,8 +143,9 @@ KO_FOLDING uint16_t FoldCrc16(uint16_t crc, ByteView bytes) {
     }
   }
   __m128i sum = sums[kFoldSums - 1];
-  for (size_t i = 0; i + 1 < kFoldSums; ++i)
+  for (size_t i = 0; i + 1 < kFoldSums; ++i) {
     sum = _mm_xor_si128(sum, TimesFactors(sums[i], AsVector(kJoin[i])));
+  }
   for (; next < blocks; ++next) {
     sum = _mm_xor_si128(TimesFactors(sum, AsVector(kJoin.back())), LoadBlock<kOrder>(bytes, next));
   }

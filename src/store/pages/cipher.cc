@@ -40,10 +40,12 @@ CipherState MakeCipherState(const KeyBlock& key) {
   // this pass has already changed.
   constexpr size_t kWrap = kLongLag - kShortLag;
   for (int pass = 0; pass < kWarmUpPasses; ++pass) {
-    for (size_t i = 0; i < kWrap; ++i)
+    for (size_t i = 0; i < kWrap; ++i) {
       ring[i] = static_cast<uint8_t>(ring[i] + ring[i + kShortLag] + 1);
-    for (size_t i = kWrap; i < kLongLag; ++i)
+    }
+    for (size_t i = kWrap; i < kLongLag; ++i) {
       ring[i] = static_cast<uint8_t>(ring[i] + ring[i - kWrap] + 1);
+    }
   }
   return {key.mode(), key.length(), base};
 }
