@@ -44,6 +44,30 @@ CacheEntry* OldestEntry(std::vector<CacheEntry>& entries, Predicate qualifies) {
   return oldest;
 }
 
+// What taking an entry for another page may choose from. With a free entry, that is all.
+struct EntrySurvey {
+  CacheEntry* oldest_unpinned = nullptr;
+  CacheEntry* oldest_reusable = nullptr;
+  size_t reusable = 0;
+};
+
+// In one pass, as OldestEntry would find each.
+EntrySurvey SurveyEntries(std::vector<CacheEntry>& entries) {
+  EntrySurvey survey;
+  const auto older = [](const CacheEntry* oldest, const CacheEntry& entry) {
+    return oldest == nullptr || entry.last_use < oldest->last_use;
+  };
+  for (CacheEntry& entry : entries) {
+    if (entry.is_free()) return {&entry, &entry, 1};
+    if (entry.pins != 0) continue;
+    if (older(survey.oldest_unpinned, entry)) survey.oldest_unpinned = &entry;
+    if (!entry.is_reusable()) continue;
+    ++survey.reusable;
+    if (older(survey.oldest_reusable, entry)) survey.oldest_reusable = &entry;
+  }
+  return survey;
+}
+
 }  // namespace
 
 Result<PagePin> PageCache::GetPage(StoreFile& file, uint32_t number, KeyTrust trust) {
@@ -375,13 +399,15 @@ void PageCache::InstallParked(CacheEntry& entry, const ChangedPage& page) {
 }
 
 Result<CacheEntry*> PageCache::FindFreeEntry(const StoreFile& requester) {
-  CacheEntry* entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.pins == 0; });
+  const EntrySurvey survey = SurveyEntries(entries_);
+  CacheEntry* entry = survey.oldest_unpinned;
   if (entry != nullptr && !entry->is_free() && DefersWrites(requester)) {
+    entry = survey.oldest_reusable;
     // Parking half the cache at once keeps it from recurring with every page.
-    if (CountReusable() < entries_.size() / 4 && !IsOk(ParkDirtyPages(entries_.size() / 2))) {
-      return Status::kSwapFailed;
+    if (survey.reusable < entries_.size() / 4) {
+      if (!IsOk(ParkDirtyPages(entries_.size() / 2))) return Status::kSwapFailed;
+      entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.is_reusable(); });
     }
-    entry = OldestEntry(entries_, [](const CacheEntry& e) { return e.is_reusable(); });
   }
   if (entry == nullptr) return Status::kCacheFull;
 

@@ -26,16 +26,27 @@ bool UnsealedPages::Unseal(const CipherState& cipher, uint32_t file_offset, Page
     page = slot.plain;
     return true;
   }
-  const PageImage sealed = page;
+  // The slot takes the stored bytes first, and holds the page only once it has passed.
+  slot.used = false;
+  slot.sealed = page;
   if (!UnsealPage(cipher, file_offset, page)) return false;
-  Remember(cipher, file_offset, page, sealed);
+  Fill(slot, cipher, file_offset, page);
   return true;
 }
 
 void UnsealedPages::Remember(const CipherState& cipher, uint32_t file_offset,
                              const PageImage& plain, const PageImage& sealed) {
-  slots_[SlotOf(file_offset, sealed)] = {
-      .used = true, .file_offset = file_offset, .cipher = cipher, .sealed = sealed, .plain = plain};
+  Slot& slot = slots_[SlotOf(file_offset, sealed)];
+  slot.sealed = sealed;
+  Fill(slot, cipher, file_offset, plain);
+}
+
+void UnsealedPages::Fill(Slot& slot, const CipherState& cipher, uint32_t file_offset,
+                         const PageImage& plain) {
+  slot.used = true;
+  slot.file_offset = file_offset;
+  slot.cipher = cipher;
+  slot.plain = plain;
 }
 
 }  // namespace ko

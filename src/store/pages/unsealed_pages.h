@@ -37,6 +37,10 @@ class UnsealedPages {
     PageImage plain{};
   };
 
+  // Keeps `plain` in a slot that holds its stored bytes already.
+  static void Fill(Slot& slot, const CipherState& cipher, uint32_t file_offset,
+                   const PageImage& plain);
+
   std::vector<Slot> slots_;
 };
 
