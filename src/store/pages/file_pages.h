@@ -121,9 +121,10 @@ struct PageRunCopy {
   uint64_t read_start = 0;  // the cache's read clock before the run was read
 };
 
-// The file's last two reads around a page, for the reads of their pages that follow once the cache
-// no longer holds them. A walk often goes back and forth between two parts of a file, a tree's
-// nodes and the records that they lead to, and each keeps its own.
+// The file's last four reads around a page, for the reads of their pages that follow: the cache
+// takes a page from here when it is first asked for, and again once it has let the page go. A walk
+// often goes back and forth between parts of a file, the nodes of a tree or two and the records
+// that they lead to, and each keeps its own.
 struct PagesReadAround {
   struct Place {
     const PageImage* page;
@@ -145,12 +146,14 @@ struct PagesReadAround {
   }
   // The room for a new run: the older one's, forgotten.
   PageRunCopy& MakeRoom() {
-    PageRunCopy& older = runs[0].read_start <= runs[1].read_start ? runs[0] : runs[1];
-    older.Forget();
-    return older;
+    PageRunCopy& oldest = *std::min_element(
+        runs.begin(), runs.end(),
+        [](const PageRunCopy& a, const PageRunCopy& b) { return a.read_start < b.read_start; });
+    oldest.Forget();
+    return oldest;
   }
 
-  std::array<PageRunCopy, 2> runs;
+  std::array<PageRunCopy, 4> runs;
 };
 
 struct FilePages {

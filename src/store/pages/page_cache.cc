@@ -109,10 +109,11 @@ Result<PagePin> PageCache::GetPageReadSince(StoreFile& file, uint32_t number, ui
 
 // The pages near one that is read are often read next in the same walk: the nodes of a tree, the
 // pieces of a record, the pages after the header. So the read takes in a few before it and more
-// after it, below the end that the file's last header named, and each goes into the cache as if it
-// had been read alone, at its place in the read. A page that nobody has asked for takes a free
-// entry, or one of an unchanged page of another file; never a page that this handle has, in any
-// state. Most are never asked for, so each stays as stored until it is.
+// after it, below the end that the file's last header named, but only pages that this handle has
+// nowhere else, in any state. The page asked for goes into the cache. The others stay as stored
+// among the file's pages read around, and come into the cache only once they are asked for, each as
+// if it had been read alone at its place in the read; so a page that nobody asks for never takes
+// the entry of one that somebody did, nor costs a copy.
 Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust) {
   if (MayReadRuns(file, trust) && TakeReadAround(file, number, entry)) return Status::kOk;
   const PageRange run = RunAround(file, number, trust);
@@ -138,25 +139,26 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   read_clock_ += run.count;
   entry.read_at = run_start + needed + 1;
   whole[needed] = false;  // installed already
-  std::array<CacheEntry*, kMaxPageRun> spares{};
-  const size_t spare_count = SpareEntries(file, std::span(spares).first(whole.count()));
-  size_t used = 0;
-  for (size_t i = 0; i < run.count && used < spare_count; ++i) {
-    if (!whole[i]) continue;  // the run holds only pages that this handle has nowhere else
+  // The commit takes the old end page as it was read under the lock; so that one is ready.
+  for (size_t i = 0; i < run.count; ++i) {
     const uint32_t neighbour = run.first + static_cast<uint32_t>(i);
-    CacheEntry* const spare = spares[used++];
-    InstallSealed(*spare, file, neighbour, images[i]);
-    spare->read_at = run_start + i + 1;
-    // The commit takes the old end page as it was read under the lock; so that one is ready.
-    if (IsOldEndPage(file, neighbour) && !UnsealReadAhead(*spare)) Disown(*spare);
+    if (whole[i] && IsOldEndPage(file, neighbour)) KeepOldEndPage(file, neighbour, images[i]);
   }
-  around.ForgetPages(run.first, run.count);  // the other run's copies are older
+  around.ForgetPages(run.first, run.count);  // the other runs' copies are older
   room.pages = std::move(pages);
   room.first_number = run.first;
   room.read_start = run_start;
   room.held.assign(run.count, false);
   for (size_t i = 0; i < run.count; ++i) room.held[i] = whole[i];
   return Status::kOk;
+}
+
+void PageCache::KeepOldEndPage(StoreFile& file, uint32_t number, const PageImage& stored) {
+  PageImage page = stored;
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  if (memo.Unseal(file.cipher(), FileOffsetOfPage(number), page)) {
+    file.pages().old_end_page.Keep(number, page);
+  }
 }
 
 // A page that the cache has let go since one of the file's last reads around a page took it in
@@ -178,10 +180,8 @@ bool PageCache::TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& ent
 }
 
 void PageCache::OfferStoredPage(StoreFile& file, uint32_t number, const PageImage& stored) {
-  std::array<CacheEntry*, 1> spare{};
-  if (MayReadAhead(file, number) && SpareEntries(file, spare) == 1) {
-    InstallSealed(*spare[0], file, number, stored);
-  }
+  if (!MayReadAhead(file, number)) return;
+  if (CacheEntry* const spare = SpareEntry(file)) InstallSealed(*spare, file, number, stored);
 }
 
 void PageCache::InstallSealed(CacheEntry& entry, StoreFile& file, uint32_t number,
@@ -240,30 +240,24 @@ bool PageCache::MayReadAhead(const StoreFile& file, uint32_t number) {
   return LookupPage(file, number) == nullptr && !swap_file_.Find(file, number).has_value();
 }
 
-// Free entries first, then the oldest that hold unchanged, unpinned pages of other files: as many
-// as `spares` has room for, or as there are. Each is emptied for the reader's pages.
-size_t PageCache::SpareEntries(const StoreFile& reader, std::span<CacheEntry*> spares) {
-  std::array<CacheEntry*, kMaxCapacity> candidates{};
-  size_t found = 0;
+// A free entry, or else the oldest that holds an unchanged, unpinned page of another file, emptied
+// for the reader's page; null when there is none.
+CacheEntry* PageCache::SpareEntry(const StoreFile& reader) {
+  CacheEntry* spare = nullptr;
   for (CacheEntry& entry : entries_) {
-    if (entry.is_free() || (entry.pins == 0 && !entry.dirty && entry.file != &reader)) {
-      candidates[found++] = &entry;
+    if (entry.is_free()) {
+      spare = &entry;
+      break;
+    }
+    if (entry.pins != 0 || entry.dirty || entry.file == &reader) continue;
+    // A page offered and never asked for was last used at 0; of those the first read goes first.
+    if (spare == nullptr ||
+        std::tuple(entry.last_use, entry.read_at) < std::tuple(spare->last_use, spare->read_at)) {
+      spare = &entry;
     }
   }
-  const size_t count = std::min(spares.size(), found);
-  // Pages read ahead and never asked for were all last used at 0; of those the first read go first.
-  const auto older = [](const CacheEntry* a, const CacheEntry* b) {
-    return std::tuple(!a->is_free(), a->last_use, a->read_at) <
-           std::tuple(!b->is_free(), b->last_use, b->read_at);
-  };
-  const auto first = candidates.begin();
-  std::nth_element(first, first + static_cast<std::ptrdiff_t>(count),
-                   first + static_cast<std::ptrdiff_t>(found), older);
-  for (size_t i = 0; i < count; ++i) {
-    spares[i] = candidates[i];
-    Disown(*spares[i]);
-  }
-  return count;
+  if (spare != nullptr) Disown(*spare);
+  return spare;
 }
 
 Result<PagePin> PageCache::NewPage(StoreFile& file, uint32_t number, PageKind kind,

@@ -66,13 +66,15 @@ class PageCache {
   // file keeps them all as its pages read around.
   Status ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust);
   bool TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& entry);
+  // Unseals a copy of a page that a run brought in, if it passes its check.
+  static void KeepOldEndPage(StoreFile& file, uint32_t number, const PageImage& stored);
   static bool MayReadRuns(const StoreFile& file, KeyTrust trust);
   PageRange RunAround(const StoreFile& file, uint32_t number, KeyTrust trust);
   bool MayReadAhead(const StoreFile& file, uint32_t number);
   // Answers whether the page passed its check.
   bool UnsealReadAhead(CacheEntry& entry);
   void InstallSealed(CacheEntry& entry, StoreFile& file, uint32_t number, const PageImage& stored);
-  size_t SpareEntries(const StoreFile& reader, std::span<CacheEntry*> spares);
+  CacheEntry* SpareEntry(const StoreFile& reader);
 
   CacheEntry* LookupPage(const StoreFile& file, uint32_t number);
   void Install(CacheEntry& entry, StoreFile& file, uint32_t number);

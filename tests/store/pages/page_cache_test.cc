@@ -64,23 +64,39 @@ TEST_F(PageCacheTest, PageLetGoComesBackFromItsReadAroundUnlessWrittenOrTooOld) 
   EXPECT_EQ(ToBytes(pin.body()), Bytes(kPageBodySize, 9));
 }
 
-TEST_F(PageCacheTest, TwoPartsOfAFileKeepTheirReadsAroundWhileAWalkGoesBetweenThem) {
-  CommitBytes(OpenIndexFile(), NoiseBytes(100 * kPageBodySize));
+TEST_F(PageCacheTest, FourPartsOfAFileKeepTheirReadsAroundWhileAWalkGoesBetweenThem) {
+  CommitBytes(OpenIndexFile(), NoiseBytes(200 * kPageBodySize));
   StoreFile& file = OpenWithSmallCache();
-  ASSERT_OK(GetPage(file, 1));
-  ASSERT_OK(GetPage(file, 70));
+  constexpr uint32_t kParts[] = {1, 50, 100, 150};
+  for (const uint32_t first : kParts) ASSERT_OK(GetPage(file, first));
   faults_.Reset();
-  for (uint32_t step = 0; step < 20; ++step) {  // far more pages than the cache holds
-    ASSERT_OK(GetPage(file, 2 + step));
-    ASSERT_OK(GetPage(file, 71 + step));
+  for (uint32_t step = 1; step <= 20; ++step) {  // far more pages than the cache holds
+    for (const uint32_t first : kParts) ASSERT_OK(GetPage(file, first + step));
   }
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 0);
 
-  ASSERT_OK(GetPage(file, 45));  // a third part takes the room of the one read first
-  ASSERT_OK(GetPage(file, 91));
+  ASSERT_OK(GetPage(file, 190));  // a fifth part takes the room of the one read first
+  ASSERT_OK(GetPage(file, 171));
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
   ASSERT_OK(GetPage(file, 22));
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 2);
+}
+
+TEST_F(PageCacheTest, PagesThatARunBringsInTakeNoEntryUntilTheyAreAskedFor) {
+  store_.CreateStoreFile({kDirectoryFile});
+  CommitBytes(OpenIndexFile(), NoiseBytes(10 * kPageBodySize));
+  StoreFile& file = OpenWithSmallCache();
+  StoreFile& other = Attach(file.post_office(), {kDirectoryFile});
+  CommitBytes(other, NoiseBytes(40 * kPageBodySize));
+  for (const uint32_t number : {1u, 2u, 3u}) ASSERT_OK(GetPage(file, number));
+  file.pages().read_around.Forget();  // which would bring the pages back without a read
+
+  faults_.Reset();
+  ASSERT_OK(GetPage(other, 20));  // one read of some 30 pages
+  for (const uint32_t number : {1u, 2u, 3u}) ASSERT_OK(GetPage(file, number));
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
+  ASSERT_OK(GetPage(other, 21));
+  EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
 }
 
 TEST_F(PageCacheTest, DroppedPageStaysReadableForItsPinButIsNeverFoundOrWritten) {
