@@ -36,10 +36,22 @@ void RecordLocationCache::RecordCacheForget(RecordReference record) {
   if (const auto node = by_key_.extract(key)) by_use_.erase(node.mapped());
 }
 
+// The file's entries go behind the others, with their map nodes put by, for the next to be stored.
 void RecordLocationCache::RecordCacheForgetFile(StoreFileId file) {
-  std::erase_if(held_, [file](const auto& held) { return IsLocationIn(held.first, file); });
-  std::erase_if(by_key_, [file](const auto& entry) { return IsLocationIn(entry.first, file); });
-  by_use_.remove_if([file](const Location& location) { return IsLocationIn(location.key, file); });
+  const auto held = held_.lower_bound(LocationKey({file, 0}));
+  auto end = held;
+  while (end != held_.end() && IsLocationIn(end->first, file)) ++end;
+  held_.erase(held, end);
+
+  auto location = by_use_.begin();
+  for (size_t live = by_use_.size() - spare_nodes_.size(); live > 0; --live) {
+    const auto next = std::next(location);
+    if (IsLocationIn(location->key, file)) {
+      spare_nodes_.push_back(by_key_.extract(location->key));
+      by_use_.splice(by_use_.end(), by_use_, location);
+    }
+    location = next;
+  }
 }
 
 void RecordLocationCache::Hold(RecordReference record, uint32_t offset) {
@@ -69,17 +81,23 @@ const RecordLocationCache::Location* RecordLocationCache::Use(uint64_t key) {
 // many records allocates nothing here.
 void RecordLocationCache::Store(Location location) {
   if (Use(location.key) != nullptr) return;
-  if (by_use_.size() < capacity_) {
+  if (spare_nodes_.empty() && by_use_.size() < capacity_) {
     by_use_.push_front(location);
     by_key_.emplace(location.key, by_use_.begin());
     return;
   }
-  auto node = by_key_.extract(by_use_.back().key);
+  auto node = spare_nodes_.empty() ? by_key_.extract(by_use_.back().key) : TakeSpareNode();
   by_use_.splice(by_use_.begin(), by_use_, std::prev(by_use_.end()));
   by_use_.front() = location;
   node.key() = location.key;
   node.mapped() = by_use_.begin();
   by_key_.insert(std::move(node));
+}
+
+RecordLocationCache::ByKey::node_type RecordLocationCache::TakeSpareNode() {
+  auto node = std::move(spare_nodes_.back());
+  spare_nodes_.pop_back();
+  return node;
 }
 
 }  // namespace ko

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "store/record_reference.h"
 #include "store/status.h"
@@ -41,13 +42,18 @@ class RecordLocationCache {
     uint32_t offset = 0;
   };
 
+  using ByKey = std::unordered_map<uint64_t, std::list<Location>::iterator>;
+
   // Makes the entry the newest, if there is one.
   const Location* Use(uint64_t key);
   void Store(Location location);
+  ByKey::node_type TakeSpareNode();
 
   size_t capacity_;
-  std::list<Location> by_use_;  // the newest first
-  std::unordered_map<uint64_t, std::list<Location>::iterator> by_key_;
+  // The newest first; behind the entries are as many forgotten ones as there are spare nodes.
+  std::list<Location> by_use_;
+  ByKey by_key_;
+  std::vector<ByKey::node_type> spare_nodes_;
   std::map<uint64_t, uint32_t> held_;
 };
 

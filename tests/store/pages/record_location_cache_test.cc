@@ -20,6 +20,12 @@ TEST(RecordLocationCacheTest, KeepsTheRecordsUsedLastWithTheirFirstOffsets) {
   cache.RecordCacheForgetFile(kDirectoryFile);
   EXPECT_FALSE(cache.RecordCacheLookup(InDirectory(1)).ok());
   EXPECT_THAT(cache.RecordCacheLookup(InMessageIndex(2)), IsOkAndHolds(30u));
+  // The forgotten entry's room goes first, and then the oldest entry's as before.
+  cache.RecordCacheStore(InMessageIndex(3), 40);
+  EXPECT_THAT(cache.RecordCacheLookup(InMessageIndex(2)), IsOkAndHolds(30u));
+  cache.RecordCacheStore(InMessageIndex(4), 50);
+  EXPECT_FALSE(cache.RecordCacheLookup(InMessageIndex(3)).ok());
+  EXPECT_THAT(cache.RecordCacheLookup(InMessageIndex(4)), IsOkAndHolds(50u));
   cache.RecordCacheForget(InMessageIndex(2));
   EXPECT_FALSE(cache.RecordCacheLookup(InMessageIndex(2)).ok());
 }
