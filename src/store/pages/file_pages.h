@@ -121,11 +121,13 @@ struct PageRunCopy {
   uint64_t read_start = 0;  // the cache's read clock before the run was read
 };
 
-// The file's last four reads around a page, for the reads of their pages that follow: the cache
-// takes a page from here when it is first asked for, and again once it has let the page go. A walk
-// often goes back and forth between parts of a file, the nodes of a tree or two and the records
-// that they lead to, and each keeps its own.
+// The file's last reads around a page, for the reads of their pages that follow: the cache takes a
+// page from here when it is first asked for, and again once it has let the page go. A walk often
+// goes back and forth between parts of a file, the nodes of a tree or two and the records that they
+// lead to, and each keeps its own.
 struct PagesReadAround {
+  static constexpr size_t kRuns = 6;
+
   struct Place {
     const PageImage* page;
     uint64_t read_at;  // when the page cache read it: see PageCache::GetPageReadSince
@@ -153,7 +155,7 @@ struct PagesReadAround {
     return oldest;
   }
 
-  std::array<PageRunCopy, 4> runs;
+  std::array<PageRunCopy, kRuns> runs;
 };
 
 struct FilePages {

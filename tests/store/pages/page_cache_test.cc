@@ -64,21 +64,23 @@ TEST_F(PageCacheTest, PageLetGoComesBackFromItsReadAroundUnlessWrittenOrTooOld) 
   EXPECT_EQ(ToBytes(pin.body()), Bytes(kPageBodySize, 9));
 }
 
-TEST_F(PageCacheTest, FourPartsOfAFileKeepTheirReadsAroundWhileAWalkGoesBetweenThem) {
-  CommitBytes(OpenIndexFile(), NoiseBytes(200 * kPageBodySize));
+TEST_F(PageCacheTest, PartsOfAFileKeepTheirReadsAroundWhileAWalkGoesBetweenThem) {
+  constexpr size_t kParts = PagesReadAround::kRuns;
+  constexpr uint32_t kApart = 40;  // more than a run's pages
+  CommitBytes(OpenIndexFile(), NoiseBytes((kParts + 2) * kApart * kPageBodySize));
   StoreFile& file = OpenWithSmallCache();
-  constexpr uint32_t kParts[] = {1, 50, 100, 150};
-  for (const uint32_t first : kParts) ASSERT_OK(GetPage(file, first));
+  const auto part = [](size_t index) { return 1 + static_cast<uint32_t>(index) * kApart; };
+  for (size_t index = 0; index < kParts; ++index) ASSERT_OK(GetPage(file, part(index)));
   faults_.Reset();
   for (uint32_t step = 1; step <= 20; ++step) {  // far more pages than the cache holds
-    for (const uint32_t first : kParts) ASSERT_OK(GetPage(file, first + step));
+    for (size_t index = 0; index < kParts; ++index) ASSERT_OK(GetPage(file, part(index) + step));
   }
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 0);
 
-  ASSERT_OK(GetPage(file, 190));  // a fifth part takes the room of the one read first
-  ASSERT_OK(GetPage(file, 171));
+  ASSERT_OK(GetPage(file, part(kParts)));  // one more part takes the room of the one read first
+  ASSERT_OK(GetPage(file, part(kParts - 1) + 21));
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 1);
-  ASSERT_OK(GetPage(file, 22));
+  ASSERT_OK(GetPage(file, part(0) + 21));
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 2);
 }
 
