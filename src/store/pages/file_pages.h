@@ -106,11 +106,9 @@ struct PageRunCopy {
     return at;
   }
   void ForgetPages(uint32_t first, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      if (const std::optional<size_t> at = Find(first + static_cast<uint32_t>(i))) {
-        held[*at] = false;
-      }
-    }
+    const uint64_t start = std::max<uint64_t>(first, first_number);
+    const uint64_t end = std::min<uint64_t>(uint64_t{first} + count, first_number + held.size());
+    for (uint64_t number = start; number < end; ++number) held[number - first_number] = false;
   }
   // The room for the run's pages stays, for the next.
   void Forget() { held.clear(); }

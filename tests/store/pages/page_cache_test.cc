@@ -84,6 +84,24 @@ TEST_F(PageCacheTest, PartsOfAFileKeepTheirReadsAroundWhileAWalkGoesBetweenThem)
   EXPECT_EQ(faults_.Count(FileOperation::kRead), 2);
 }
 
+TEST(PageRunCopyTest, ForgetsOnlyThePagesOfTheRangeThatItHolds) {
+  const struct {
+    uint32_t first;
+    size_t count;
+    std::vector<bool> held;  // of pages 10 to 14
+  } cases[] = {
+      {0, 10, {true, true, true, true, true}},       {0, 11, {false, true, true, true, true}},
+      {12, 2, {true, true, false, false, true}},     {14, 9, {true, true, true, true, false}},
+      {15, 3, {true, true, true, true, true}},       {12, 0, {true, true, true, true, true}},
+      {0, 100, {false, false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    PageRunCopy run{.first_number = 10, .held = std::vector<bool>(5, true)};
+    run.ForgetPages(c.first, c.count);
+    EXPECT_EQ(run.held, c.held) << "from " << c.first << ", " << c.count;
+  }
+}
+
 TEST_F(PageCacheTest, PagesThatARunBringsInTakeNoEntryUntilTheyAreAskedFor) {
   store_.CreateStoreFile({kDirectoryFile});
   CommitBytes(OpenIndexFile(), NoiseBytes(10 * kPageBodySize));
