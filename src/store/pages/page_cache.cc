@@ -161,9 +161,9 @@ void PageCache::KeepOldEndPage(StoreFile& file, uint32_t number, const PageImage
   }
 }
 
-// A page that the cache has let go since one of the file's last reads around a page took it in
-// comes back from that read. One that fails its check is read alone, with the retries and the
-// report that it needs.
+// A page that one of the file's last reads around a page brought in comes from that read, whether
+// the cache has never held it or has let it go since. One that fails its check is read alone, with
+// the retries and the report that it needs.
 bool PageCache::TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& entry) {
   PagesReadAround& around = file.pages().read_around;
   const std::optional<PagesReadAround::Place> place = around.Find(number);

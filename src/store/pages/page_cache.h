@@ -62,8 +62,8 @@ class PageCache {
   void DropSwapCopy(CacheEntry& entry);
 
  private:
-  // Reads the page into the entry, with those of its neighbours that a free entry can take; the
-  // file keeps them all as its pages read around.
+  // Reads the page into the entry, and with it those of its neighbours that the handle has nowhere
+  // else, which the file keeps as its pages read around.
   Status ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust);
   bool TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& entry);
   // Unseals a copy of a page that a run brought in, if it passes its check.
