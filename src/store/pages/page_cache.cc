@@ -31,6 +31,15 @@ bool IsOldEndPage(const StoreFile& file, uint32_t number) {
   return file.is_locked() && number == PageOfOffset(file.pages().committed_ends.record_space);
 }
 
+// For the commit, the old end page as a run read it under the lock, if it passes its check.
+void KeepOldEndPage(StoreFile& file, uint32_t number, const PageImage& stored) {
+  PageImage page = stored;
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  if (memo.Unseal(file.cipher(), FileOffsetOfPage(number), page)) {
+    file.pages().old_end_page.Keep(number, page);
+  }
+}
+
 // A free entry counts as the oldest of all.
 template <typename Predicate>
 CacheEntry* OldestEntry(std::vector<CacheEntry>& entries, Predicate qualifies) {
@@ -151,14 +160,6 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   room.held.assign(run.count, false);
   for (size_t i = 0; i < run.count; ++i) room.held[i] = whole[i];
   return Status::kOk;
-}
-
-void PageCache::KeepOldEndPage(StoreFile& file, uint32_t number, const PageImage& stored) {
-  PageImage page = stored;
-  UnsealedPages& memo = file.post_office().unsealed_pages();
-  if (memo.Unseal(file.cipher(), FileOffsetOfPage(number), page)) {
-    file.pages().old_end_page.Keep(number, page);
-  }
 }
 
 // A page that one of the file's last reads around a page brought in comes from that read, whether

@@ -66,8 +66,6 @@ class PageCache {
   // else, which the file keeps as its pages read around.
   Status ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry, KeyTrust trust);
   bool TakeReadAround(StoreFile& file, uint32_t number, CacheEntry& entry);
-  // Unseals a copy of a page that a run brought in, if it passes its check.
-  static void KeepOldEndPage(StoreFile& file, uint32_t number, const PageImage& stored);
   static bool MayReadRuns(const StoreFile& file, KeyTrust trust);
   PageRange RunAround(const StoreFile& file, uint32_t number, KeyTrust trust);
   bool MayReadAhead(const StoreFile& file, uint32_t number);
