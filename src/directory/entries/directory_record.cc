@@ -46,14 +46,18 @@ ApiResult<DirectoryRecord> DirectoryRecord::Read(PostOfficeHandle& post_office,
 
 ApiResult<DirectoryRecord> DirectoryRecord::From(const RecordCursor& record) {
   if (record.type() != RecordType::kDirectoryEntry) return ApiError::kFailed;
+  constexpr std::array kTags = {FieldTag::kEntryKind, FieldTag::kLocation, FieldTag::kAddressLink,
+                                FieldTag::kPublicEntry, FieldTag::kMailbox};
+  std::array<uint32_t, kTags.size()> values{};  // 0 for each that is missing
+  if (const Status read = record.FirstNumbers(kTags, values); read != Status::kFieldAbsent) {
+    KO_RETURN_IF_ERROR(read);
+  }
   DirectoryRecord entry{record};
-  KO_ASSIGN_OR_RETURN(const uint32_t kind, record.NumberOr(FieldTag::kEntryKind, 0));
-  entry.kind = static_cast<EntryKind>(kind);
-  KO_ASSIGN_OR_RETURN(entry.location, record.NumberOr(FieldTag::kLocation, 0));
-  KO_ASSIGN_OR_RETURN(entry.address_link, record.NumberOr(FieldTag::kAddressLink, 0));
-  KO_ASSIGN_OR_RETURN(entry.public_entry, record.NumberOr(FieldTag::kPublicEntry, 0));
-  KO_ASSIGN_OR_RETURN(const uint32_t mailbox, record.NumberOr(FieldTag::kMailbox, 0));
-  entry.mailbox = StoreFileId(mailbox);
+  entry.kind = static_cast<EntryKind>(values[0]);
+  entry.location = values[1];
+  entry.address_link = values[2];
+  entry.public_entry = values[3];
+  entry.mailbox = StoreFileId(values[4]);
   return entry;
 }
 
