@@ -144,7 +144,7 @@ struct PagesReadAround {
   void Forget() {
     for (PageRunCopy& run : runs) run.Forget();
   }
-  // The room for a new run: the older one's, forgotten.
+  // The room for a new run: the oldest one's, forgotten.
   PageRunCopy& MakeRoom() {
     PageRunCopy& oldest = *std::min_element(
         runs.begin(), runs.end(),
