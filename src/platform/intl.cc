@@ -34,11 +34,20 @@ PlatformResult<size_t> IntlHandle::qvIntlGetDestStrLength(uint16_t from, ByteVie
   return translated.size();
 }
 
+int TextOrder::Compare(ByteView a, ByteView b) const {
+  if ((flags_ & kCompareCutText) != 0) a = a.first(std::min(a.size(), b.size()));
+  return page_->Compare(a, b);
+}
+
 PlatformResult<int> IntlHandle::qvIntlStrCmp(uint16_t code_page, ByteView a, ByteView b,
                                              uint16_t flags) const {
+  KO_ASSIGN_OR_RETURN(const TextOrder order, OrderIn(code_page, flags));
+  return order.Compare(a, b);
+}
+
+PlatformResult<TextOrder> IntlHandle::OrderIn(uint16_t code_page, uint16_t flags) const {
   KO_ASSIGN_OR_RETURN(const CodePage* page, Find(code_page));
-  if ((flags & kCompareCutText) != 0) a = a.first(std::min(a.size(), b.size()));
-  return page->Compare(a, b);
+  return TextOrder(*page, flags);
 }
 
 PlatformStatus IntlHandle::qvIntlNormalizeStr(uint16_t code_page, MutableByteView text) const {

@@ -25,6 +25,21 @@ inline constexpr uint16_t kComparePostOfficeOption = 0x02;
 inline constexpr uint16_t kCompareHashedText = 0x04;
 inline constexpr uint16_t kCompareCutText = 0x30;  // either bit: the second text is only a prefix
 
+// The order of qvIntlStrCmp in one code page and with one set of flags, for a caller that compares
+// many texts: the code page is looked up once. It lives as long as the process.
+class TextOrder {
+ public:
+  // As qvIntlStrCmp.
+  int Compare(ByteView a, ByteView b) const;
+
+ private:
+  friend class IntlHandle;
+  TextOrder(const CodePage& page, uint16_t flags) : page_(&page), flags_(flags) {}
+
+  const CodePage* page_;
+  uint16_t flags_;
+};
+
 // The handle of the text calls. Until it is started, and after it is stopped, they answer 3073.
 class IntlHandle {
  public:
@@ -43,6 +58,7 @@ class IntlHandle {
   // text counts as padded with NULs.
   PlatformResult<int> qvIntlStrCmp(uint16_t code_page, ByteView a, ByteView b,
                                    uint16_t flags = 0) const;
+  PlatformResult<TextOrder> OrderIn(uint16_t code_page, uint16_t flags = 0) const;
 
   // Both upper-case in place, so that texts that compare equal become the same.
   PlatformStatus qvIntlNormalizeStr(uint16_t code_page, MutableByteView text) const;

@@ -103,6 +103,9 @@ TEST_F(IntlTest, TextsSortByTheirNormalisedValues) {
   for (const auto& [code_page, a, b, flags, order] : cases) {
     EXPECT_THAT(intl_.qvIntlStrCmp(code_page, AsBytes(a), AsBytes(b), flags), IsOkAndHolds(order))
         << a << " against " << b;
+    const PlatformResult<TextOrder> kept = intl_.OrderIn(code_page, flags);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept->Compare(AsBytes(a), AsBytes(b)), order) << a << " against " << b;
   }
 }
 

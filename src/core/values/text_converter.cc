@@ -33,9 +33,14 @@ ApiResult<uint16_t> TextConverter::TranslateChar(uint16_t from, uint16_t to, uin
 ApiResult<int> TextConverter::CompareStringInCodePage(std::string_view a, std::string_view b,
                                                       uint16_t code_page,
                                                       std::optional<uint16_t> flags) const {
-  KO_ASSIGN_OR_RETURN(const int order,
-                      intl_.qvIntlStrCmp(Resolve(code_page), AsBytes(a), AsBytes(b),
-                                         flags.value_or(compare_flags_)));
+  KO_ASSIGN_OR_RETURN(const TextOrder order, OrderInCodePage(code_page, flags));
+  return order.Compare(AsBytes(a), AsBytes(b));
+}
+
+ApiResult<TextOrder> TextConverter::OrderInCodePage(uint16_t code_page,
+                                                    std::optional<uint16_t> flags) const {
+  KO_ASSIGN_OR_RETURN(const TextOrder order,
+                      intl_.OrderIn(Resolve(code_page), flags.value_or(compare_flags_)));
   return order;
 }
 

@@ -10,6 +10,7 @@
 #include "core/api_error.h"
 #include "core/string_table.h"
 #include "core/values/code_page_text.h"
+#include "platform/intl.h"
 
 namespace ko {
 
@@ -28,6 +29,9 @@ class TextConverter {
   // `flags` the session's own apply.
   ApiResult<int> CompareStringInCodePage(std::string_view a, std::string_view b, uint16_t code_page,
                                          std::optional<uint16_t> flags = std::nullopt) const;
+  // The same order, for comparing many texts of that code page.
+  ApiResult<TextOrder> OrderInCodePage(uint16_t code_page,
+                                       std::optional<uint16_t> flags = std::nullopt) const;
   // Whether the text's first bytes compare equal to `start`.
   ApiResult<bool> BeginsWith(std::string_view text, std::string_view start, uint16_t code_page,
                              std::optional<uint16_t> flags = std::nullopt) const;

@@ -1,5 +1,6 @@
 #include "messages/header/header_text.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/session/session.h"
@@ -46,12 +47,12 @@ ApiResult<const TaggedField*> HeaderText::FindFieldByText(FieldSpan fields, Type
                                                           std::string_view text,
                                                           uint16_t code_page) const {
   KO_ASSIGN_OR_RETURN(const std::string imported, Import(text, code_page));
-  for (const TaggedField& field : fields) {
-    if (!types.Contains(field.type)) continue;
-    KO_ASSIGN_OR_RETURN(const bool equal, Equal(field.Text(), imported));
-    if (equal) return &field;
-  }
-  return nullptr;
+  KO_ASSIGN_OR_RETURN(const TextOrder order, session_.Text().OrderInCodePage(code_page_));
+  const auto found = std::ranges::find_if(fields, [&](const TaggedField& field) {
+    return types.Contains(field.type) &&
+           order.Compare(AsBytes(field.Text()), AsBytes(imported)) == 0;
+  });
+  return found != fields.end() ? &*found : nullptr;
 }
 
 ApiResult<FieldId> InsertText(const Session& session, RecordBuffer& record, FieldId place,

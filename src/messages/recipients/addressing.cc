@@ -59,12 +59,10 @@ ApiResult<DirectoryAddress> AddressOfCurrentEntry(List& directory) {
 
 ApiResult<bool> HasAddress(MessageHeader& header, const DirectoryAddress& address) {
   if (!address.locations.empty()) {
-    return HasRecipient(header, address.name, address.locations.front().name);
+    return HasRecipient(header, address.name, {address.locations.front().name});
   }
-  KO_ASSIGN_OR_RETURN(const bool held, HasRecipient(header, address.name, {}));
-  if (held) return true;
   // So a local user stands in a message whose sender is elsewhere.
-  return HasRecipient(header, address.name, header.session().PostOfficeName());
+  return HasRecipient(header, address.name, {{}, header.session().PostOfficeName()});
 }
 
 ApiError RefuseIfHeld(const ApiResult<bool>& held) {
@@ -115,7 +113,7 @@ ApiError AddRoutedName(MessageHeader& header, uint32_t kind, std::string_view na
   KO_ASSIGN_OR_RETURN(const auto route,
                       FollowLinks(directory, directory.Current(), KO_ATTR_NEXT_HOP));
   const std::string display_name = FormatDisplayName(name);
-  KO_RETURN_IF_ERROR(RefuseIfHeld(HasRecipient(header, display_name, route.front().name)));
+  KO_RETURN_IF_ERROR(RefuseIfHeld(HasRecipient(header, display_name, {route.front().name})));
   return header.Change([&](RecordBuffer& record) -> ApiError {
     KO_ASSIGN_OR_RETURN(auto writer,
                         EntryWriter::Start(header.session(), record, type, display_name));
@@ -165,16 +163,18 @@ ApiResult<bool> ContainsDirectoryEntry(MessageHeader& header, List& directory) {
 }
 
 ApiResult<bool> HasRecipient(MessageHeader& header, std::string_view name,
-                             std::string_view location) {
+                             std::initializer_list<std::string_view> locations) {
   KO_ASSIGN_OR_RETURN(const RecordBuffer* record, header.Record());
   const HeaderText text(header.session(), *record);
   for (FieldSpan rest = record->fields();;) {
     KO_ASSIGN_OR_RETURN(const TaggedField* namesake,
                         text.FindFieldByText(rest, kUnmarkedTypes, name));
     if (namesake == nullptr) return false;
-    KO_ASSIGN_OR_RETURN(const bool there,
-                        IsLocatedAt(header.session(), *record, namesake->id, location));
-    if (there) return true;
+    for (const std::string_view location : locations) {
+      KO_ASSIGN_OR_RETURN(const bool there,
+                          IsLocatedAt(header.session(), *record, namesake->id, location));
+      if (there) return true;
+    }
     rest = record->FieldsAfter(namesake->id);
   }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/api_error.h"
@@ -39,9 +40,9 @@ ApiError AddListMember(MessageHeader& header, uint32_t kind, List& directory);
 
 // Whether the message has that entry, or an alias's target, as an unmarked To, Cc or blind name.
 ApiResult<bool> ContainsDirectoryEntry(MessageHeader& header, List& directory);
-// The same for a name with that first location, or with none when that is empty.
+// The same for a name with one of those first locations; an empty one stands for none.
 ApiResult<bool> HasRecipient(MessageHeader& header, std::string_view name,
-                             std::string_view location);
+                             std::initializer_list<std::string_view> locations);
 // Whether that is the first location of this name, or it is empty and the name has none.
 ApiResult<bool> IsLocatedAt(const Session& session, const RecordBuffer& record, FieldId name,
                             std::string_view location);

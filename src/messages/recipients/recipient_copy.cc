@@ -224,7 +224,7 @@ ApiError RecipientCopier::AddThroughHome() {
 
 ApiResult<EntryWriter> RecipientCopier::StartEntryAt(std::string_view location) {
   KO_ASSIGN_OR_RETURN(const FieldType type, PersonNameType(kind_));
-  KO_ASSIGN_OR_RETURN(const bool held, HasRecipient(target_.header(), who_.name, location));
+  KO_ASSIGN_OR_RETURN(const bool held, HasRecipient(target_.header(), who_.name, {location}));
   if (held) return ApiError::kDuplicate;
   return EntryWriter::Start(session_, record_, type, who_.name);
 }
