@@ -47,11 +47,14 @@ ApiResult<DirectoryAddress> AddressOfCurrentEntry(List& directory) {
   DirectoryAddress address;
   if (entry.Is(KO_ENTRY_HAS_ADDRESS_LINK)) {
     address.alias = std::move(entry.name);
-    KO_ASSIGN_OR_RETURN(entry.id, directory.GetNumber(KO_ATTR_ALIAS_TARGET));
+    KO_ASSIGN_OR_RETURN(const RecordId target, directory.GetNumber(KO_ATTR_ALIAS_TARGET));
     // Callers know every entry that cannot be written by this code.
-    if (entry.id == 0) return ApiError::kHeaderFull;
+    if (target == 0) return ApiError::kHeaderFull;
+    KO_ASSIGN_OR_RETURN(address.locations, FollowLinks(directory, target, KO_ATTR_LOCATION));
+  } else {
+    KO_ASSIGN_OR_RETURN(address.locations,
+                        FollowLinks(directory, std::move(entry), KO_ATTR_LOCATION));
   }
-  KO_ASSIGN_OR_RETURN(address.locations, FollowLinks(directory, entry.id, KO_ATTR_LOCATION));
   address.name = std::move(address.locations.front().name);
   address.locations.erase(address.locations.begin());
   return address;

@@ -17,6 +17,22 @@ ApiResult<DirectoryEntryFacts> StandOnEntry(List& directory, RecordId entry) {
   return DirectoryEntryFacts{entry, std::move(name), status};
 }
 
+// The chain from `first`, on which the directory stands.
+ApiResult<std::vector<DirectoryEntryFacts>> ChainFrom(List& directory, DirectoryEntryFacts first,
+                                                      AttributeId link) {
+  std::vector<DirectoryEntryFacts> chain;
+  chain.push_back(std::move(first));
+  for (;;) {
+    KO_ASSIGN_OR_RETURN(const RecordId next, directory.GetNumber(link));
+    if (next == 0) return chain;
+    if (std::ranges::find(chain, next, &DirectoryEntryFacts::id) != chain.end()) {
+      return ApiError::kLoop;
+    }
+    KO_ASSIGN_OR_RETURN(DirectoryEntryFacts entry, StandOnEntry(directory, next));
+    chain.push_back(std::move(entry));
+  }
+}
+
 }  // namespace
 
 ApiResult<DirectoryEntryFacts> ReadDirectoryEntry(List& directory, RecordId entry) {
@@ -27,17 +43,16 @@ ApiResult<DirectoryEntryFacts> ReadDirectoryEntry(List& directory, RecordId entr
 ApiResult<std::vector<DirectoryEntryFacts>> FollowLinks(List& directory, RecordId start,
                                                         AttributeId link) {
   const SavedPosition saved(directory);
-  std::vector<DirectoryEntryFacts> chain;
-  RecordId next = start;
-  do {
-    if (std::ranges::find(chain, next, &DirectoryEntryFacts::id) != chain.end()) {
-      return ApiError::kLoop;
-    }
-    KO_ASSIGN_OR_RETURN(DirectoryEntryFacts entry, StandOnEntry(directory, next));
-    chain.push_back(std::move(entry));
-    KO_ASSIGN_OR_RETURN(next, directory.GetNumber(link));
-  } while (next != 0);
-  return chain;
+  KO_ASSIGN_OR_RETURN(DirectoryEntryFacts first, StandOnEntry(directory, start));
+  return ChainFrom(directory, std::move(first), link);
+}
+
+ApiResult<std::vector<DirectoryEntryFacts>> FollowLinks(List& directory, DirectoryEntryFacts start,
+                                                        AttributeId link) {
+  const SavedPosition saved(directory);
+  KO_ASSIGN_OR_RETURN(const ItemId reached, directory.GoTo(start.id));
+  if (reached == kNoItem) return ApiError::kFailed;
+  return ChainFrom(directory, std::move(start), link);
 }
 
 ApiResult<RecordId> LookUpName(List& directory, std::string_view name) {

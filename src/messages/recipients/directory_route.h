@@ -29,6 +29,9 @@ ApiResult<DirectoryEntryFacts> ReadDirectoryEntry(List& directory, RecordId entr
 // is 0. An entry that is met twice answers -60.
 ApiResult<std::vector<DirectoryEntryFacts>> FollowLinks(List& directory, RecordId start,
                                                         AttributeId link);
+// The same from an entry that the caller has just read.
+ApiResult<std::vector<DirectoryEntryFacts>> FollowLinks(List& directory, DirectoryEntryFacts start,
+                                                        AttributeId link);
 // The entry of that name, or 0.
 ApiResult<RecordId> LookUpName(List& directory, std::string_view name);
 
