@@ -1,5 +1,8 @@
 #include "store/post_office_handle.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/bytes.h"
 #include "platform/random.h"
 #include "store/indexes/key_definition_set.h"
@@ -15,6 +18,8 @@ namespace {
 
 constexpr size_t kMaxPostOfficeName = 20;
 constexpr size_t kLanguageLetters = 2;
+// A long text is enciphered in at most this many parts at once, the caller's own among them.
+constexpr size_t kMostCipherParts = 4;
 
 std::string CutToField(std::string_view text, size_t length) {
   return std::string(UpToNul(text).substr(0, length));
@@ -28,6 +33,12 @@ ClientIdentity CutToFields(const ClientIdentity& client) {
 
 size_t CachePagesOf(const PostOfficeOpenBlock& block) {
   return block.cache_pages != 0 ? block.cache_pages : PageCache::kDefaultCapacity;
+}
+
+// Helpers for as many parts as the processors can take at once beside the caller's.
+size_t CipherHelpers() {
+  const size_t processors = std::max(1U, std::thread::hardware_concurrency());
+  return std::min(processors, kMostCipherParts) - 1;
 }
 
 TextSettings TextSettingsOf(const KeyPagePreamble& dictionary) {
@@ -51,7 +62,8 @@ PostOfficeHandle::PostOfficeHandle(const PostOfficeOpenBlock& block)
       page_cache_(std::make_unique<PageCache>(CachePagesOf(block))),
       record_locations_(
           std::make_unique<RecordLocationCache>(block.location_entries, block.location_buckets)),
-      key_definitions_(std::make_unique<KeyDefinitionCache>()) {}
+      key_definitions_(std::make_unique<KeyDefinitionCache>()),
+      cipher_workers_(CipherHelpers()) {}
 
 PostOfficeHandle::~PostOfficeHandle() {
   IgnoreFailure(CloseAllStoreFiles(*this));  // whatever was committed is synced already

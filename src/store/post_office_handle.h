@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/intl.h"
+#include "platform/part_workers.h"
 #include "store/io/open_store_files.h"
 #include "store/io/trouble_event.h"
 #include "store/pages/cipher.h"
@@ -112,6 +113,8 @@ class PostOfficeHandle {
   PageCache& page_cache() { return *page_cache_; }
   RecordLocationCache& record_locations() { return *record_locations_; }
   UnsealedPages& unsealed_pages() { return unsealed_pages_; }
+  // The threads that encipher and decipher long runs of text beside the caller's.
+  PartWorkers& cipher_workers() { return cipher_workers_; }
   // Counts the times that this handle has read a page of a store file other than the text file, or
   // forgotten a file's pages. What it read of the text file before the last of them may be older
   // than an entry or record that it has seen since.
@@ -151,6 +154,7 @@ class PostOfficeHandle {
   std::unique_ptr<RecordLocationCache> record_locations_;
   std::unique_ptr<KeyDefinitionCache> key_definitions_;
   UnsealedPages unsealed_pages_;
+  PartWorkers cipher_workers_;
   uint64_t view_changes_ = 0;
 
   // The files close first, while everything above still stands.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/part_workers.h"
 #include "store/pages/block_rounds.h"
 #include "store/pages/keystream.h"
 #include "store/pages/page_layout.h"
@@ -11,6 +12,9 @@ namespace {
 
 constexpr uint32_t kFillerMultiplier = 1664525;
 constexpr int kWarmUpPasses = 8;
+
+// A part smaller than this is not worth handing to another thread, which may have to be woken.
+constexpr size_t kLeastPagesInAPart = 32;
 
 }  // namespace
 
@@ -65,6 +69,23 @@ void RunCipher(const CipherState& state, CipherDirection direction, MutableByteV
     data = data.subspan(piece.size());
     position += static_cast<uint32_t>(piece.size());
   }
+}
+
+void RunCipher(const CipherState& state, CipherDirection direction, MutableByteView data,
+               uint32_t position, PartWorkers& workers) {
+  const size_t pages = data.size() / kPageSize;
+  const size_t parts = std::min(workers.width(), pages / kLeastPagesInAPart);
+  if (state.mode() == CipherMode::kNone || parts <= 1) {
+    return RunCipher(state, direction, data, position);
+  }
+  // Every part but the last, which takes what is left, holds whole groups of slices.
+  const size_t part_size =
+      pages / parts / kKeystreamSlicesAtOnce * kKeystreamSlicesAtOnce * kPageSize;
+  workers.RunParts(parts, [&](size_t part) {
+    const size_t begin = part * part_size;
+    const size_t size = part + 1 == parts ? data.size() - begin : part_size;
+    RunCipher(state, direction, data.subspan(begin, size), position + static_cast<uint32_t>(begin));
+  });
 }
 
 }  // namespace ko

@@ -10,6 +10,8 @@
 
 namespace ko {
 
+class PartWorkers;
+
 enum class CipherMode : uint8_t { kNone = 0, kKeystream = 1, kKeystreamAndRounds = 2 };
 
 // A key in its stored form: a mode, a length that nothing uses, and the key bytes.
@@ -70,12 +72,23 @@ inline constexpr size_t kCipherBlockSize = 8;
 // the front of the whole slice would, at a cost that grows with their length.
 void RunCipher(const CipherState& state, CipherDirection direction, MutableByteView data,
                uint32_t position);
+// The same, with a long run split among `workers`; the bytes come out as they would on one thread.
+void RunCipher(const CipherState& state, CipherDirection direction, MutableByteView data,
+               uint32_t position, PartWorkers& workers);
 
 inline void EncryptBuffer(const CipherState& state, MutableByteView data, uint32_t position) {
   RunCipher(state, CipherDirection::kEncipher, data, position);
 }
 inline void DecryptBuffer(const CipherState& state, MutableByteView data, uint32_t position) {
   RunCipher(state, CipherDirection::kDecipher, data, position);
+}
+inline void EncryptBuffer(const CipherState& state, MutableByteView data, uint32_t position,
+                          PartWorkers& workers) {
+  RunCipher(state, CipherDirection::kEncipher, data, position, workers);
+}
+inline void DecryptBuffer(const CipherState& state, MutableByteView data, uint32_t position,
+                          PartWorkers& workers) {
+  RunCipher(state, CipherDirection::kDecipher, data, position, workers);
 }
 
 }  // namespace ko

@@ -173,7 +173,7 @@ void ApplyToGroups(const SeedRing& ring, MutableByteView& data, uint32_t& positi
 
 void ApplyKeystream(const CipherState::Base& base, MutableByteView data, uint32_t position) {
   const SeedRing ring = MakeSeedRing(base);
-  ApplyToGroups<8>(ring, data, position);
+  ApplyToGroups<kKeystreamSlicesAtOnce>(ring, data, position);
   ApplyToGroups<4>(ring, data, position);
   ApplyToGroups<2>(ring, data, position);
   ApplyToGroups<1>(ring, data, position);

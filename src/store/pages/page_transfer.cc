@@ -314,7 +314,8 @@ Status PageWriteBatch::Repeat(const Run& run, const SettledPage& settled) {
 
 Status ReadTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
   KO_ASSIGN_OR_RETURN(const size_t whole, ReadSealedTextPages(file, first_number, pages));
-  DecryptBuffer(file.cipher(), pages.first(whole * kPageSize), FileOffsetOfPage(first_number));
+  DecryptBuffer(file.cipher(), pages.first(whole * kPageSize), FileOffsetOfPage(first_number),
+                file.post_office().cipher_workers());
   return Status::kOk;
 }
 
@@ -329,7 +330,7 @@ Result<size_t> ReadSealedTextPages(StoreFile& file, uint32_t first_number, Mutab
 
 Status WriteTextPages(StoreFile& file, uint32_t first_number, MutableByteView pages) {
   const uint32_t file_offset = FileOffsetOfPage(first_number);
-  EncryptBuffer(file.cipher(), pages, file_offset);
+  EncryptBuffer(file.cipher(), pages, file_offset, file.post_office().cipher_workers());
   return RetryTransfer(file, file.io(), file_offset, KeyTrust::kKnown,
                        [&] { return TryWrite(file.io(), file_offset, pages); });
 }

@@ -111,7 +111,7 @@ size_t PlainSizeOfRun(uint32_t first_number, size_t page_count, uint32_t end_off
 
 void DecipherFront(const StoreFile& file, uint32_t first_number, MutableByteView run, size_t size) {
   DecryptBuffer(file.cipher(), run.first(std::min(size, run.size())),
-                FileOffsetOfPage(first_number));
+                FileOffsetOfPage(first_number), file.post_office().cipher_workers());
 }
 
 Status ReadTextRun(StoreFile& file, uint32_t owner, TextTransfer<MutableByteView>& rest) {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <numeric>
 
+#include "platform/part_workers.h"
 #include "store/pages/block_rounds.h"
 #include "store/pages/built_in_key.h"
 #include "store/pages/file_keys.h"
@@ -137,6 +138,23 @@ TEST(CipherTest, RunOfAnyLengthEqualsItsPagesOneByOneAndDeciphers) {
     }
   }
   EXPECT_EQ(Enciphered(CipherState(), CountingBytes(40), 0), CountingBytes(40));
+}
+
+// A long run is split among threads in whole pages, its last part taking what is left.
+TEST(CipherTest, RunSplitAmongWorkersEqualsItOnOneThread) {
+  PartWorkers workers(3);
+  for (const CipherMode mode : {CipherMode::kKeystream, CipherMode::kKeystreamAndRounds}) {
+    const CipherState state = MakeCipherState(SampleKey()).WithMode(mode);
+    for (const size_t size : {kPageSize, 63 * kPageSize + 40, 64 * kPageSize, 130 * kPageSize + 8,
+                              131 * kPageSize, 1024 * kPageSize + 504}) {
+      const Bytes plain = NoiseBytes(size);
+      Bytes split = plain;
+      EncryptBuffer(state, split, 0x40000, workers);
+      ASSERT_EQ(split, Enciphered(state, plain, 0x40000)) << size;
+      DecryptBuffer(state, split, 0x40000, workers);
+      ASSERT_EQ(split, plain) << size;
+    }
+  }
 }
 
 // A reader may decipher only the front of its last page.
