@@ -33,16 +33,19 @@ PartWorkers::~PartWorkers() {
 
 void PartWorkers::RunParts(size_t parts, FunctionRef<void(size_t)> work) {
   Job job{work, parts};
+  bool posted = false;
   if (parts > 1 && helpers_ > 0) {
     const std::lock_guard lock(mutex_);
     if (!started_) StartThreads();
-    if (!threads_.empty()) {
+    if (!threads_.empty() && job_ == nullptr) {
+      posted = true;
       job_ = &job;
       ++jobs_posted_;
       if (helpers_waiting_ > 0) job_posted_.notify_all();
     }
   }
   TakeParts(job);
+  if (!posted) return;
   WatchFor([&] { return job.parts_done == parts; });
   std::unique_lock lock(mutex_);
   helper_left_.wait(lock, [&] { return helpers_in_job_ == 0; });

@@ -28,7 +28,8 @@ class PartWorkers {
 
   // Calls `work` once for each part from 0 to `parts` - 1, some on the caller's thread and some
   // on the helpers', and returns when all have run; what they wrote is then the caller's to read.
-  // A system that gives fewer threads leaves more of the parts to the caller.
+  // A system that gives fewer threads leaves more of the parts to the caller, and so does a job
+  // that comes from another thread while one is in hand: it runs all of its parts alone.
   void RunParts(size_t parts, FunctionRef<void(size_t part)> work);
 
  private:

@@ -32,6 +32,20 @@ TEST(PartWorkersTest, EveryPartOfEveryJobRunsOnceBeforeTheCallReturns) {
   }
 }
 
+TEST(PartWorkersTest, JobsFromTwoThreadsAtOnceEachRunEveryPartOnce) {
+  PartWorkers workers(3);
+  const auto run_jobs = [&workers] {
+    for (int job = 0; job < 200; ++job) {
+      std::vector<std::atomic<int>> runs(8);
+      workers.RunParts(runs.size(), [&](size_t part) { ++runs[part]; });
+      for (const std::atomic<int>& count : runs) ASSERT_EQ(count, 1) << "job " << job;
+    }
+  };
+  std::thread other(run_jobs);
+  run_jobs();
+  other.join();
+}
+
 TEST(PartWorkersTest, WithoutHelpersEveryPartRunsOnTheCaller) {
   PartWorkers workers(0);
   std::set<std::thread::id> threads;
