@@ -74,9 +74,8 @@ Text GetText(KoHandle list, uint32_t attribute) {
   Text value;
   uint32_t size;
   Check(KoGetAttrSize(list, attribute, &size), "measure a text");
-  Check(size <= sizeof value.text ? KoGetAttribute(list, attribute, value.text)
-                                  : (KoError)KO_ERR_TEXT_TOO_LONG,
-        "read a text");
+  if (size > sizeof value.text) Check((KoError)KO_ERR_TEXT_TOO_LONG, "read a text");
+  Check(KoGetAttribute(list, attribute, value.text), "read a text");
   return value;
 }
 

@@ -9,28 +9,6 @@
 
 namespace ko::test {
 
-class StoredImageBytes final : public ItemStream {
- public:
-  explicit StoredImageBytes(Bytes bytes) : bytes_(std::move(bytes)) {}
-
-  Transfer Read(MutableByteView buffer) override {
-    const size_t count = CopyBytes(ByteView(bytes_).subspan(position_), buffer);
-    position_ += static_cast<uint32_t>(count);
-    return {count};
-  }
-  uint32_t Tell() const override { return position_; }
-  ApiError SeekTo(uint32_t position) override {
-    if (position > Size()) return ApiError::kFailed;
-    position_ = position;
-    return ApiError::kOk;
-  }
-  uint32_t Size() const override { return static_cast<uint32_t>(bytes_.size()); }
-
- private:
-  Bytes bytes_;
-  uint32_t position_ = 0;
-};
-
 // Whether the run-length data hold a run of no length. A row of the code that holds more of them
 // than its bytes can need is cut, so that one row cannot pull in all the data; doubled, such a
 // row's code cannot be repeated as it is stored.
@@ -53,7 +31,7 @@ inline void ReadStoredImage(ByteView input, uint8_t encoding) {
   const ByteView data = fields.rest();
   ByteWriter(stored).Append(data);
 
-  PcxImage image(std::make_unique<StoredImageBytes>(std::move(stored)));
+  PcxImage image(std::make_unique<BytesItemStream>(std::move(stored)));
   Bytes file;
   Bytes piece(2 * PcxImage::kBlockSize);
   while (const size_t count = image.ReadBlock(piece)) {
@@ -61,7 +39,7 @@ inline void ReadStoredImage(ByteView input, uint8_t encoding) {
   }
   if (!IsOk(image.Rewind())) return;
 
-  PcxImage again(std::make_unique<StoredImageBytes>(std::move(file)));
+  PcxImage again(std::make_unique<BytesItemStream>(std::move(file)));
   if (image.ReadHeader(piece) != again.ReadHeader(piece)) std::abort();
   // An image of no bytes a line is its header alone.
   if (image.layout()->bytes_per_line == 0) return;

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/streams/stream_base.h"
+#include "platform/bytes.h"
 
 namespace ko {
 
@@ -31,6 +33,29 @@ class ItemStream {
 
  protected:
   ItemStream() = default;
+};
+
+// Bytes that memory holds, read as an item.
+class BytesItemStream final : public ItemStream {
+ public:
+  explicit BytesItemStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+
+  Transfer Read(MutableByteView buffer) override {
+    const size_t count = CopyBytes(ByteView(bytes_).subspan(position_), buffer);
+    position_ += static_cast<uint32_t>(count);
+    return {count};
+  }
+  uint32_t Tell() const override { return position_; }
+  ApiError SeekTo(uint32_t position) override {
+    if (position > Size()) return ApiError::kFailed;
+    position_ = position;
+    return ApiError::kOk;
+  }
+  uint32_t Size() const override { return static_cast<uint32_t>(bytes_.size()); }
+
+ private:
+  Bytes bytes_;
+  uint32_t position_ = 0;
 };
 
 }  // namespace ko

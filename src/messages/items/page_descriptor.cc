@@ -1,7 +1,6 @@
 #include "messages/items/page_descriptor.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace ko {
 namespace {
@@ -49,32 +48,10 @@ Bytes BuildPageDescriptor(const ItemEntry& bitmap) {
   return bytes;
 }
 
-class PageDescriptorStream : public ItemStream {
- public:
-  explicit PageDescriptorStream(Bytes bytes) : bytes_(std::move(bytes)) {}
-
-  Transfer Read(MutableByteView buffer) override {
-    const size_t count = CopyBytes(ByteView(bytes_).subspan(position_), buffer);
-    position_ += static_cast<uint32_t>(count);
-    return {count};
-  }
-  uint32_t Tell() const override { return position_; }
-  ApiError SeekTo(uint32_t position) override {
-    if (position > Size()) return ApiError::kFailed;
-    position_ = position;
-    return ApiError::kOk;
-  }
-  uint32_t Size() const override { return kPageDescriptorSize; }
-
- private:
-  Bytes bytes_;
-  uint32_t position_ = 0;
-};
-
 }  // namespace
 
 std::unique_ptr<ItemStream> MakePageDescriptor(const ItemEntry& bitmap) {
-  return std::make_unique<PageDescriptorStream>(BuildPageDescriptor(bitmap));
+  return std::make_unique<BytesItemStream>(BuildPageDescriptor(bitmap));
 }
 
 }  // namespace ko
