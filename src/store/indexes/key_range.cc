@@ -79,6 +79,7 @@ const KeyRange::Term* KeyRange::FindStartingTerm(size_t part_index, const KeyPar
 IndexPlace KeyRange::BuildSearchKey(const KeyDefinition& definition, Direction direction) const {
   IndexPlace place;
   if (direction == Direction::kBackward) place.record = IndexPlace::kAfterAllRecords;
+  place.key.reserve(definition.parts.size());
   for (const KeyPart& part : definition.parts) {
     const Term* term = FindStartingTerm(place.key.size(), part, direction);
     if (term == nullptr) break;
