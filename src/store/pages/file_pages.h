@@ -108,7 +108,9 @@ struct PageRunCopy {
   void ForgetPages(uint32_t first, size_t count) {
     const uint64_t start = std::max<uint64_t>(first, first_number);
     const uint64_t end = std::min<uint64_t>(uint64_t{first} + count, first_number + held.size());
-    for (uint64_t number = start; number < end; ++number) held[number - first_number] = false;
+    for (uint64_t number = start; number < end; ++number) {
+      held[static_cast<size_t>(number - first_number)] = false;  // within the run, so it fits
+    }
   }
   // The room for the run's pages stays, for the next.
   void Forget() { held.clear(); }
