@@ -71,6 +71,20 @@ void RunCipher(const CipherState& state, CipherDirection direction, MutableByteV
   }
 }
 
+void RunCipherWithKeystreams(const CipherState& state, CipherDirection direction,
+                             MutableByteView data, std::span<const ByteView> keystreams) {
+  if (state.mode() == CipherMode::kNone) return;
+  const auto apply_keystreams = [&] {
+    for (size_t slice = 0; slice < keystreams.size(); ++slice) {
+      XorBytes(keystreams[slice], data.subspan(slice * kPageSize, kPageSize));
+    }
+  };
+  const bool has_rounds = state.mode() == CipherMode::kKeystreamAndRounds;
+  if (direction == CipherDirection::kEncipher) apply_keystreams();
+  if (has_rounds) RunBlockRounds(state.base(), direction, data);
+  if (direction == CipherDirection::kDecipher) apply_keystreams();
+}
+
 void RunCipher(const CipherState& state, CipherDirection direction, MutableByteView data,
                uint32_t position, PartWorkers& workers) {
   const size_t pages = data.size() / kPageSize;

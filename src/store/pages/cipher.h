@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/bytes.h"
 
@@ -75,6 +76,11 @@ void RunCipher(const CipherState& state, CipherDirection direction, MutableByteV
 // The same, with a long run split among `workers`; the bytes come out as they would on one thread.
 void RunCipher(const CipherState& state, CipherDirection direction, MutableByteView data,
                uint32_t position, PartWorkers& workers);
+
+// As RunCipher on whole slices, each XORed with the keystream given for it, in the same order, in
+// place of one made anew: a slice's keystream depends on the key and its position alone.
+void RunCipherWithKeystreams(const CipherState& state, CipherDirection direction,
+                             MutableByteView data, std::span<const ByteView> keystreams);
 
 inline void EncryptBuffer(const CipherState& state, MutableByteView data, uint32_t position) {
   RunCipher(state, CipherDirection::kEncipher, data, position);

@@ -108,12 +108,13 @@ Status WritePageAfter(StoreFile& file, const CipherState& cipher, uint32_t file_
   PageImage plain = page;
   SetPageCheckValue(plain);
   PageImage sealed = plain;
-  EncryptBuffer(cipher, sealed, file_offset);
+  UnsealedPages& memo = file.post_office().unsealed_pages();
+  memo.Seal(cipher, file_offset, sealed);
   PageImage stored;
   KO_RETURN_IF_ERROR(RetryTransfer(
       file, file.io(), file_offset, KeyTrust::kKnown,
       [&] { return TryVerifiedWrite(file.io(), file_offset, sealed, stored); }, failed));
-  file.post_office().unsealed_pages().Remember(cipher, file_offset, plain, sealed);
+  memo.Remember(cipher, file_offset, plain, sealed);
   return Status::kOk;
 }
 
@@ -217,7 +218,7 @@ Status PageWriteBatch::Write(uint32_t first_number, std::span<const PageImage> p
     file_.pages().old_end_page.Update(number, pages[i]);
   }
   const uint32_t file_offset = FileOffsetOfPage(first_number);
-  EncryptBuffer(file_.cipher(), sealed, file_offset);
+  file_.post_office().unsealed_pages().Seal(file_.cipher(), file_offset, sealed);
   const TransferAttempt written = TryWrite(file_.io(), file_offset, sealed);
   run.status = written.status;
   run.event = written.event;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "store/pages/page_transfer.h"
+#include "store/pages/check_value.h"
 
 namespace ko {
 namespace {
@@ -29,7 +29,8 @@ bool UnsealedPages::Unseal(const CipherState& cipher, uint32_t file_offset, Page
   // The slot takes the stored bytes first, and holds the page only once it has passed.
   slot.used = false;
   slot.sealed = page;
-  if (!UnsealPage(cipher, file_offset, page)) return false;
+  keystreams_.Run(cipher, CipherDirection::kDecipher, page, file_offset);
+  if (!VerifyPageCheckValue(page)) return false;
   Fill(slot, cipher, file_offset, page);
   return true;
 }

@@ -1,23 +1,28 @@
 // The pages that a handle has unsealed lately, each beside the bytes that it was stored as. A page
 // read again whose stored bytes, key and place are all the same unseals to the same page, so its
 // deciphering and check are not done again. Every page is still read from its file: nothing here
-// stands in for a read, and a page that another process has changed is unsealed afresh.
+// stands in for a read, and a page that another process has changed is unsealed afresh. Pages that
+// are sealed or unsealed afresh take their keystreams from the handle's memo of those, which serve
+// a page whatever its bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "store/pages/cipher.h"
+#include "store/pages/keystream_memo.h"
 #include "store/pages/page_layout.h"
 
 namespace ko {
 
 class UnsealedPages {
  public:
-  // Enough for the pages that a send to a hundred recipients reads again: the directory, the
-  // message index, and each mailbox's key page and index pages.
-  static constexpr size_t kSlots = 1024;
+  // Enough for the pages that a send reads again unchanged, those of the directory and the message
+  // index above all. The pages of a mailbox that a delivery reads again have mostly changed since,
+  // and are served by the keystreams.
+  static constexpr size_t kSlots = 256;
 
   UnsealedPages() : slots_(kSlots) {}
 
@@ -27,6 +32,11 @@ class UnsealedPages {
   // Keeps a page that was written: `plain` as sealed, check value and all, and `sealed` as stored.
   void Remember(const CipherState& cipher, uint32_t file_offset, const PageImage& plain,
                 const PageImage& sealed);
+  // Enciphers pages whose check values are set, the first at `file_offset`, in place, as
+  // EncryptBuffer does.
+  void Seal(const CipherState& cipher, uint32_t file_offset, MutableByteView pages) {
+    keystreams_.Run(cipher, CipherDirection::kEncipher, pages, file_offset);
+  }
 
  private:
   struct Slot {
@@ -42,6 +52,7 @@ class UnsealedPages {
                    const PageImage& plain);
 
   std::vector<Slot> slots_;
+  KeystreamMemo keystreams_;
 };
 
 }  // namespace ko
