@@ -12,6 +12,7 @@
 #include "platform/sync_workers.h"
 #include "postoffice/bodies/message_records.h"
 #include "postoffice/post_office.h"
+#include "store/io/file_spec.h"
 #include "store/records/containers.h"
 #include "store/records/store_file_reference.h"
 
@@ -67,14 +68,17 @@ ApiResult<EnteredMessage> EnterMessage(PostOfficeHandle& post_office, RecordRefe
   return entered;
 }
 
-// As this handle last saw the directory.
-ApiResult<StoreFileId> MailboxOf(PostOfficeHandle& post_office, RecordId owner) {
+// The owner's mailbox and the generation where its open starts looking, as this handle last saw
+// the directory.
+ApiResult<FileSpec> MailboxOf(PostOfficeHandle& post_office, RecordId owner) {
   KO_ASSIGN_OR_RETURN(const auto owner_entry, OpenRecord(post_office, {kDirectoryFile, owner}));
   if (owner_entry.is_deleted()) return ApiError::kFailed;
   KO_ASSIGN_OR_RETURN(const uint32_t mailbox_id, ReadNumberField(owner_entry, FieldTag::kMailbox));
   const StoreFileId mailbox(mailbox_id);
   if (!mailbox.is_user_mailbox()) return ApiError::kFailed;
-  return mailbox;
+  KO_ASSIGN_OR_RETURN(const uint32_t generation,
+                      owner_entry.NumberOr(FieldTag::kMailboxGeneration, 0));
+  return FileSpec{mailbox, GenerationOnRecord(generation)};
 }
 
 // An owner gives up a mailbox under its lock, which he keeps until the directory no longer names
@@ -82,8 +86,8 @@ ApiResult<StoreFileId> MailboxOf(PostOfficeHandle& post_office, RecordId owner) 
 // owner, or is going with all that it holds.
 ApiError CheckStillOwned(PostOfficeHandle& post_office, RecordId owner, StoreFileId mailbox) {
   KO_RETURN_IF_ERROR(RefreshStoreFile(post_office, kDirectoryFile));
-  KO_ASSIGN_OR_RETURN(const StoreFileId owned, MailboxOf(post_office, owner));
-  return owned == mailbox ? ApiError::kOk : ApiError::kFailed;
+  KO_ASSIGN_OR_RETURN(const FileSpec owned, MailboxOf(post_office, owner));
+  return owned.id == mailbox ? ApiError::kOk : ApiError::kFailed;
 }
 
 // The entry made in the owner's mailbox, which is still locked.
@@ -95,13 +99,13 @@ struct EnteredUnderLock {
 
 ApiResult<EnteredUnderLock> EnterUnderLock(PostOfficeHandle& post_office, RecordId owner,
                                            RecordId folder, const MessageEntryFields& message) {
-  KO_ASSIGN_OR_RETURN(const StoreFileId mailbox, MailboxOf(post_office, owner));
+  KO_ASSIGN_OR_RETURN(const FileSpec mailbox, MailboxOf(post_office, owner));
   KO_ASSIGN_OR_RETURN(auto open_mailbox,
                       StoreFileReference::OpenForOneChange(post_office, mailbox));
-  KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(post_office, mailbox));
-  KO_RETURN_IF_ERROR(CheckStillOwned(post_office, owner, mailbox));
+  KO_ASSIGN_OR_RETURN(auto change, StoreChange::Begin(post_office, mailbox.id));
+  KO_RETURN_IF_ERROR(CheckStillOwned(post_office, owner, mailbox.id));
   KO_ASSIGN_OR_RETURN(EnteredMessage entered,
-                      EnterMessage(post_office, {mailbox, folder}, message));
+                      EnterMessage(post_office, {mailbox.id, folder}, message));
   return EnteredUnderLock{std::move(open_mailbox), std::move(change), entered};
 }
 

@@ -34,8 +34,7 @@ Result<FileSpec> ReadMailboxSpec(const RecordCursor& entry) {
   KO_ASSIGN_OR_RETURN(const uint32_t mailbox, entry.NumberOr(FieldTag::kMailbox, 0));
   if (mailbox == 0) return FileSpec{};
   KO_ASSIGN_OR_RETURN(const uint32_t generation, entry.Number(FieldTag::kMailboxGeneration));
-  return FileSpec{StoreFileId(mailbox),
-                  static_cast<uint8_t>(generation <= kLastGeneration ? generation : 0)};
+  return FileSpec{StoreFileId(mailbox), GenerationOnRecord(generation)};
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ namespace ko {
 
 inline constexpr uint8_t kLastGeneration = 99;
 
+// A generation as a record names it, where an open starts looking: one out of range counts as 0.
+inline uint8_t GenerationOnRecord(uint32_t recorded) {
+  return recorded <= kLastGeneration ? static_cast<uint8_t>(recorded) : 0;
+}
+
 // One generation of one store file.
 struct FileSpec {
   StoreFileId id;

@@ -88,11 +88,10 @@ Status OpenMailboxFile(PostOfficeHandle& post_office, StoreFileId file,
   return FinishOpening(*mailbox);
 }
 
-Status OpenMailboxFileForOneChange(PostOfficeHandle& post_office, StoreFileId file) {
-  KO_RETURN_IF_ERROR(CheckMailboxRequest(post_office, file));
-  KO_ASSIGN_OR_RETURN(
-      StoreFile* const mailbox,
-      OpenMailboxStoreFile(post_office, SpecToOpen(post_office, file), Holding::kForOneChange));
+Status OpenMailboxFileForOneChange(PostOfficeHandle& post_office, FileSpec spec) {
+  KO_RETURN_IF_ERROR(CheckMailboxRequest(post_office, spec.id));
+  KO_ASSIGN_OR_RETURN(StoreFile* const mailbox,
+                      OpenMailboxStoreFile(post_office, spec, Holding::kForOneChange));
   return FinishOpening(*mailbox);
 }
 
@@ -181,8 +180,7 @@ Status RefreshOpenStoreFile(PostOfficeHandle& post_office, StoreFileId file) {
 }
 
 uint8_t StoreFileGeneration(PostOfficeHandle& post_office, StoreFileId file) {
-  const uint32_t generation = RecordedGeneration(post_office, file).value_or(0);
-  return generation <= kLastGeneration ? static_cast<uint8_t>(generation) : 0;
+  return GenerationOnRecord(RecordedGeneration(post_office, file).value_or(0));
 }
 
 Result<uint32_t> GetStoreFileSize(PostOfficeHandle& post_office, StoreFileId file) {

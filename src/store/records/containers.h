@@ -25,8 +25,10 @@ Status OpenStoreFileAtGeneration(PostOfficeHandle& post_office, FileSpec spec);
 // A mailbox, without its owner's password.
 Status OpenMailboxFile(PostOfficeHandle& post_office, StoreFileId file,
                        std::optional<uint8_t> generation = std::nullopt);
-// The same for a mailbox that is about to be locked for one change and closed after it.
-Status OpenMailboxFileForOneChange(PostOfficeHandle& post_office, StoreFileId file);
+// The same for a mailbox that is about to be locked for one change and closed after it, at the
+// generation that its owner's directory record names, as the caller has read it there. A file that
+// is open already only gains a reference.
+Status OpenMailboxFileForOneChange(PostOfficeHandle& post_office, FileSpec spec);
 
 // Drops one reference, unless it is the last one to a locked file (33371).
 Status CloseStoreFile(PostOfficeHandle& post_office, StoreFileId file);

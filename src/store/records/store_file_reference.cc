@@ -12,9 +12,9 @@ Result<StoreFileReference> StoreFileReference::Open(PostOfficeHandle& post_offic
 }
 
 Result<StoreFileReference> StoreFileReference::OpenForOneChange(PostOfficeHandle& post_office,
-                                                                StoreFileId mailbox) {
+                                                                FileSpec mailbox) {
   KO_RETURN_IF_ERROR(OpenMailboxFileForOneChange(post_office, mailbox));
-  return StoreFileReference(post_office, mailbox);
+  return StoreFileReference(post_office, mailbox.id);
 }
 
 Result<StoreFileReference> StoreFileReference::OpenUpToDate(PostOfficeHandle& post_office,

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "store/io/file_spec.h"
 #include "store/status.h"
 #include "store/store_file_id.h"
 
@@ -15,9 +16,10 @@ class [[nodiscard]] StoreFileReference {
  public:
   // Opens any store file at its current generation; a user's mailbox without the password.
   static Result<StoreFileReference> Open(PostOfficeHandle& post_office, StoreFileId file);
-  // A user's mailbox that is about to be locked for one change, and closed after it.
+  // A user's mailbox that is about to be locked for one change, and closed after it, at the
+  // generation that its owner's directory record names.
   static Result<StoreFileReference> OpenForOneChange(PostOfficeHandle& post_office,
-                                                     StoreFileId mailbox);
+                                                     FileSpec mailbox);
   // Also refreshes it, for the handle may have had it open for long.
   static Result<StoreFileReference> OpenUpToDate(PostOfficeHandle& post_office, StoreFileId file);
 

@@ -106,7 +106,7 @@ TEST_F(ContainersTest, MailboxForOneChangeIsOpenForWritingOnlyAsLongAsThatChange
     return SetRecordValue(reader, {mailbox, kHeaderRecord}, FieldTag::kFileCreationDate, date);
   };
 
-  ASSERT_OK_AND_ASSIGN(auto brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  ASSERT_OK_AND_ASSIGN(auto brief, StoreFileReference::OpenForOneChange(reader, {mailbox}));
   EXPECT_TRUE(writable());
   ASSERT_OK(LockStoreFile(reader, mailbox));
   ASSERT_OK(change(9));
@@ -115,7 +115,7 @@ TEST_F(ContainersTest, MailboxForOneChangeIsOpenForWritingOnlyAsLongAsThatChange
   ASSERT_OK(brief.Close());
   EXPECT_FALSE(IsOpen(mailbox));
 
-  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, {mailbox}));
   ASSERT_OK(LockStoreFile(reader, mailbox));
   ASSERT_OK_AND_ASSIGN(auto longer, StoreFileReference::Open(reader, mailbox));
   ASSERT_OK(change(10));
@@ -123,11 +123,11 @@ TEST_F(ContainersTest, MailboxForOneChangeIsOpenForWritingOnlyAsLongAsThatChange
   ASSERT_OK(brief.Close());
   EXPECT_FALSE(writable());
 
-  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, {mailbox}));
   EXPECT_FALSE(writable());
   ASSERT_OK(brief.Close());
   ASSERT_OK(longer.Close());
-  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, mailbox));
+  ASSERT_OK_AND_ASSIGN(brief, StoreFileReference::OpenForOneChange(reader, {mailbox}));
   ASSERT_OK_AND_ASSIGN(longer, StoreFileReference::Open(reader, mailbox));
   EXPECT_FALSE(writable());
 
