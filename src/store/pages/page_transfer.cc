@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -207,16 +208,15 @@ Status PageWriteBatch::Write(uint32_t first_number, std::span<const PageImage> p
   file_.pages().read_around.ForgetPages(first_number, pages.size());
   Run& run = runs_.emplace_back(Run{.first = plain_.size(), .count = pages.size()});
   const size_t sealed_start = sealed_.size();
-  sealed_.resize(sealed_start + pages.size() * kPageSize);
-  const MutableByteView sealed = MutableByteView(sealed_).subspan(sealed_start);
   for (size_t i = 0; i < pages.size(); ++i) {
     const auto number = static_cast<uint32_t>(first_number + i);
     numbers_.push_back(number);
     PageImage& plain = plain_.emplace_back(pages[i]);
     SetPageCheckValue(plain);
-    CopyBytes(plain, sealed.subspan(i * kPageSize));
+    sealed_.insert(sealed_.end(), plain.begin(), plain.end());
     file_.pages().old_end_page.Update(number, pages[i]);
   }
+  const MutableByteView sealed = MutableByteView(sealed_).subspan(sealed_start);
   const uint32_t file_offset = FileOffsetOfPage(first_number);
   file_.post_office().unsealed_pages().Seal(file_.cipher(), file_offset, sealed);
   const TransferAttempt written = TryWrite(file_.io(), file_offset, sealed);
@@ -243,7 +243,6 @@ void PageWriteBatch::ReadBack() {
   const auto end_of = [this](const Run* run) {
     return static_cast<uint32_t>(numbers_[run->first] + run->count);
   };
-  Bytes stored;
   for (auto group = written.begin(); group != written.end();) {
     const uint32_t first_number = numbers_[(*group)->first];
     uint32_t end_number = end_of(*group);
@@ -251,8 +250,12 @@ void PageWriteBatch::ReadBack() {
     for (; next != written.end() && end_of(*next) - first_number <= kMaxPageRun; ++next) {
       end_number = std::max(end_number, end_of(*next));
     }
-    stored.resize(size_t{end_number - first_number} * kPageSize);
-    const Result<size_t> count = IoRead(file_.io(), stored, FileOffsetOfPage(first_number));
+    // Not cleared first, since only the bytes that the read answers for are compared.
+    const size_t size = size_t{end_number - first_number} * kPageSize;
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+    const ByteView stored(buffer.get(), size);
+    const Result<size_t> count =
+        IoRead(file_.io(), MutableByteView(buffer.get(), size), FileOffsetOfPage(first_number));
     for (; group != next; ++group) {
       Run& run = **group;
       if (!count.ok()) {
