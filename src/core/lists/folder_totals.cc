@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "core/lists/record_fields.h"
 
@@ -35,7 +36,8 @@ ApiResult<FolderTotals> ReadTotals(const RecordCursor& record, const TotalTags& 
 // worked out once, however many fields change.
 class TotalsChanges {
  public:
-  explicit TotalsChanges(RecordCursor& record) : record_(record) {}
+  TotalsChanges(RecordCursor& record, FieldList beside)
+      : record_(record), changed_(std::move(beside)) {}
 
   // Answers by how much the field will have changed. Each field is added to once.
   ApiResult<int64_t> Add(FieldTag tag, int64_t delta) {
@@ -70,15 +72,27 @@ ApiResult<CountAndSize> CountMessages(TotalsChanges& folder, const RecordCursor&
   return made;
 }
 
-ApiError AddToSubtreeTotals(RecordCursor& folder, const TotalsChange& change) {
+ApiError AddToSubtreeTotals(TotalsChanges& folder, const TotalsChange& change) {
   const TotalTags& tags = kSubtreeTotalTags;
-  TotalsChanges changes(folder);
-  KO_RETURN_IF_ERROR(changes.Add(tags.count, change.count));
-  KO_RETURN_IF_ERROR(changes.Add(tags.size, change.size));
-  KO_RETURN_IF_ERROR(changes.Add(tags.unread_count, change.unread_count));
-  KO_RETURN_IF_ERROR(changes.Add(tags.unread_size, change.unread_size));
-  KO_RETURN_IF_ERROR(changes.Write());
-  return MapStatusToApiError(folder.Commit());
+  KO_RETURN_IF_ERROR(folder.Add(tags.count, change.count));
+  KO_RETURN_IF_ERROR(folder.Add(tags.size, change.size));
+  KO_RETURN_IF_ERROR(folder.Add(tags.unread_count, change.unread_count));
+  return folder.Add(tags.unread_size, change.unread_size).status();
+}
+
+// From `id` up, where those in `met` have their change already.
+ApiError PropagateFrom(PostOfficeHandle& post_office, StoreFileId file, RecordId id,
+                       const TotalsChange& change, std::set<RecordId> met) {
+  while (id != 0 && id != kRootFolder) {
+    if (!met.insert(id).second) return ApiError::kLoop;
+    KO_ASSIGN_OR_RETURN(auto record, OpenRecord(post_office, {file, id}));
+    TotalsChanges changes(record, {});
+    KO_RETURN_IF_ERROR(AddToSubtreeTotals(changes, change));
+    KO_RETURN_IF_ERROR(changes.Write());
+    KO_RETURN_IF_ERROR(record.Commit());
+    KO_ASSIGN_OR_RETURN(id, record.NumberOr(FieldTag::kParent, 0));
+  }
+  return ApiError::kOk;
 }
 
 }  // namespace
@@ -106,32 +120,37 @@ ApiError AdjustFolderTotals(PostOfficeHandle& post_office, RecordReference folde
                             uint32_t size, Counted counted) {
   if (delta == 0 || folder.id == kRootFolder) return ApiError::kOk;
   KO_ASSIGN_OR_RETURN(auto record, OpenRecord(post_office, folder));
+  return AdjustFolderTotals(post_office, record, delta, size, counted, {});
+}
+
+// The folder's own totals and its subtree totals go to its record in one write with the fields
+// beside them, since each write of a record works out its keys again.
+ApiError AdjustFolderTotals(PostOfficeHandle& post_office, RecordCursor& folder, int32_t delta,
+                            uint32_t size, Counted counted, FieldList beside) {
+  TotalsChanges changes(folder, std::move(beside));
+  const bool counts = delta != 0 && folder.id() != kRootFolder;
   const TotalTags& tags = kOwnTotalTags;
-  TotalsChanges changes(record);
   CountAndSize all;
   CountAndSize unread;
-  if (counted != Counted::kUnreadOnly) {
-    KO_ASSIGN_OR_RETURN(all, CountMessages(changes, record, tags.count, tags.size, delta, size));
+  if (counts && counted != Counted::kUnreadOnly) {
+    KO_ASSIGN_OR_RETURN(all, CountMessages(changes, folder, tags.count, tags.size, delta, size));
   }
-  if (counted != Counted::kAsRead) {
+  if (counts && counted != Counted::kAsRead) {
     KO_ASSIGN_OR_RETURN(
-        unread, CountMessages(changes, record, tags.unread_count, tags.unread_size, delta, size));
+        unread, CountMessages(changes, folder, tags.unread_count, tags.unread_size, delta, size));
   }
+  const TotalsChange change = {all.count, all.size, unread.count, unread.size};
+  if (counts) KO_RETURN_IF_ERROR(AddToSubtreeTotals(changes, change));
   KO_RETURN_IF_ERROR(changes.Write());
-  return PropagateFolderTotals(post_office, folder,
-                               {all.count, all.size, unread.count, unread.size});
+  KO_RETURN_IF_ERROR(folder.Commit());
+  if (!counts) return ApiError::kOk;
+  KO_ASSIGN_OR_RETURN(const RecordId parent, folder.NumberOr(FieldTag::kParent, 0));
+  return PropagateFrom(post_office, folder.reference().file, parent, change, {folder.id()});
 }
 
 ApiError PropagateFolderTotals(PostOfficeHandle& post_office, RecordReference folder,
                                const TotalsChange& change) {
-  std::set<RecordId> met;
-  for (RecordId id = folder.id; id != 0 && id != kRootFolder;) {
-    if (!met.insert(id).second) return ApiError::kLoop;
-    KO_ASSIGN_OR_RETURN(auto record, OpenRecord(post_office, {folder.file, id}));
-    KO_RETURN_IF_ERROR(AddToSubtreeTotals(record, change));
-    KO_ASSIGN_OR_RETURN(id, record.NumberOr(FieldTag::kParent, 0));
-  }
-  return ApiError::kOk;
+  return PropagateFrom(post_office, folder.file, folder.id, change, {});
 }
 
 }  // namespace ko

@@ -42,6 +42,10 @@ enum class Counted : uint8_t {
 // that would fall below 0 is left alone, with its size. The root folder keeps no totals.
 ApiError AdjustFolderTotals(PostOfficeHandle& post_office, RecordReference folder, int32_t delta,
                             uint32_t size, Counted counted);
+// The same on the folder's record as the caller holds it, which is committed with the fields
+// `beside` set as well, whether or not any total changes.
+ApiError AdjustFolderTotals(PostOfficeHandle& post_office, RecordCursor& folder, int32_t delta,
+                            uint32_t size, Counted counted, FieldList beside);
 
 // Adds to the subtree totals of the folder and its ancestors. Parents that loop answer `kLoop`.
 ApiError PropagateFolderTotals(PostOfficeHandle& post_office, RecordReference folder,

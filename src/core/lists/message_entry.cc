@@ -47,14 +47,15 @@ ApiResult<EnteredMessage> EnterMessage(PostOfficeHandle& post_office, RecordRefe
                                        const MessageEntryFields& message) {
   EnteredMessage entered;
   KO_ASSIGN_OR_RETURN(auto folder_record, OpenFolderRecord(post_office, folder));
-  KO_ASSIGN_OR_RETURN(entered.sequence,
-                      AddToNumberField(folder_record, FieldTag::kLastSequenceNumber, 1));
-  KO_RETURN_IF_ERROR(folder_record.Commit());
+  KO_ASSIGN_OR_RETURN(const uint32_t last_sequence,
+                      ReadNumberField(folder_record, FieldTag::kLastSequenceNumber));
+  entered.sequence = last_sequence + 1;
 
   const uint32_t status = ConvertApiFlags(message.flags) | StatusOfExtraFlags(message.extra_flags);
   const Counted counted =
       (status & kMessageStatusRead) != 0 ? Counted::kAsRead : Counted::kAsUnread;
-  KO_RETURN_IF_ERROR(AdjustFolderTotals(post_office, folder, 1, message.size, counted));
+  KO_RETURN_IF_ERROR(AdjustFolderTotals(post_office, folder_record, 1, message.size, counted,
+                                        {{FieldTag::kLastSequenceNumber, entered.sequence}}));
   if ((folder_record.flags() & kMirroredFolderFlag) != 0) {
     KO_ASSIGN_OR_RETURN(entered.totals_to_mirror, ReadFolderTotals(folder_record));
   }
