@@ -60,6 +60,21 @@ Result<EntryIndex> IndexToRewrite(const RecordCursor& record, FieldSelector fiel
   return entry ? entry->index : kNoEntryIndex;
 }
 
+// The same for each request, in one pass over the record: each takes the first entry of its tag.
+Status FindIndexesToRewrite(const RecordCursor& record, std::span<FieldRequest> requests) {
+  size_t unfound = requests.size();
+  if (unfound == 0) return Status::kOk;
+  const Result<FieldEntry> last = FindSlot(record, kNoEntryIndex, [&](const FieldEntry& slot) {
+    for (FieldRequest& request : requests) {
+      if (request.tag != slot.tag || request.index != kNoEntryIndex) continue;
+      request.index = slot.index;
+      --unfound;
+    }
+    return unfound == 0;
+  });
+  return last.status() == Status::kFieldAbsent ? Status::kOk : last.status();
+}
+
 }  // namespace
 
 Status RecordCursor::Set(FieldSelector field, const FieldData& data) {
@@ -89,13 +104,14 @@ Status RecordCursor::Remove(FieldSelector field) {
 Status RecordCursor::WriteFieldList(const FieldList& fields, ExistingEntry existing) {
   std::vector<FieldRequest> requests;
   std::vector<FieldData> data;
+  requests.reserve(fields.size());
+  data.reserve(fields.size());
   for (const Field& field : fields) {
     requests.push_back({field.tag});
     data.push_back(field.data);
-    if (existing == ExistingEntry::kRewrite) {
-      KO_ASSIGN_OR_RETURN(requests.back().index, IndexToRewrite(*this, field.tag));
-    }
   }
+  if (existing == ExistingEntry::kRewrite)
+    KO_RETURN_IF_ERROR(FindIndexesToRewrite(*this, requests));
   return WriteRecordFields(requests, data);
 }
 
