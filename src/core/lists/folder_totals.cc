@@ -1,8 +1,10 @@
 #include "core/lists/folder_totals.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "core/lists/record_fields.h"
@@ -39,9 +41,25 @@ class TotalsChanges {
   TotalsChanges(RecordCursor& record, FieldList beside)
       : record_(record), changed_(std::move(beside)) {}
 
+  // Reads these totals of the record in one walk over it, for Read and Add to take. When one is
+  // missing, or the walk fails, each is read alone as it is asked for.
+  void ReadAhead(std::span<const FieldTag> tags) {
+    std::array<uint32_t, kTotalsAtOnce> values{};
+    if (tags.size() > values.size() || record_.FirstNumbers(tags, values) != Status::kOk) return;
+    for (size_t i = 0; i < tags.size(); ++i) read_.push_back({tags[i], values[i]});
+  }
+
+  // As the record had it before any change.
+  ApiResult<uint32_t> Read(FieldTag tag) const {
+    for (const auto& [read_tag, value] : read_) {
+      if (read_tag == tag) return value;
+    }
+    return ReadNumberField(record_, tag);
+  }
+
   // Answers by how much the field will have changed. Each field is added to once.
   ApiResult<int64_t> Add(FieldTag tag, int64_t delta) {
-    KO_ASSIGN_OR_RETURN(const uint32_t before, ReadNumberField(record_, tag));
+    KO_ASSIGN_OR_RETURN(const uint32_t before, Read(tag));
     const uint32_t after = AddToTotal(before, delta);
     if (after != before) changed_.push_back({tag, after});
     return int64_t{after} - before;
@@ -52,8 +70,11 @@ class TotalsChanges {
   }
 
  private:
+  static constexpr size_t kTotalsAtOnce = 8;
+
   RecordCursor& record_;
   FieldList changed_;
+  std::vector<std::pair<FieldTag, uint32_t>> read_;
 };
 
 struct CountAndSize {
@@ -61,11 +82,10 @@ struct CountAndSize {
   int64_t size = 0;
 };
 
-ApiResult<CountAndSize> CountMessages(TotalsChanges& folder, const RecordCursor& record,
-                                      FieldTag count_tag, FieldTag size_tag, int64_t delta,
-                                      uint32_t size) {
+ApiResult<CountAndSize> CountMessages(TotalsChanges& folder, FieldTag count_tag, FieldTag size_tag,
+                                      int64_t delta, uint32_t size) {
   CountAndSize made;
-  KO_ASSIGN_OR_RETURN(const uint32_t count, ReadNumberField(record, count_tag));
+  KO_ASSIGN_OR_RETURN(const uint32_t count, folder.Read(count_tag));
   if (count + delta < 0) return made;
   KO_ASSIGN_OR_RETURN(made.count, folder.Add(count_tag, delta));
   KO_ASSIGN_OR_RETURN(made.size, folder.Add(size_tag, delta * size));
@@ -130,14 +150,20 @@ ApiError AdjustFolderTotals(PostOfficeHandle& post_office, RecordCursor& folder,
   TotalsChanges changes(folder, std::move(beside));
   const bool counts = delta != 0 && folder.id() != kRootFolder;
   const TotalTags& tags = kOwnTotalTags;
+  const TotalTags& subtree = kSubtreeTotalTags;
+  if (counts) {
+    changes.ReadAhead(std::array{tags.count, tags.size, tags.unread_count, tags.unread_size,
+                                 subtree.count, subtree.size, subtree.unread_count,
+                                 subtree.unread_size});
+  }
   CountAndSize all;
   CountAndSize unread;
   if (counts && counted != Counted::kUnreadOnly) {
-    KO_ASSIGN_OR_RETURN(all, CountMessages(changes, folder, tags.count, tags.size, delta, size));
+    KO_ASSIGN_OR_RETURN(all, CountMessages(changes, tags.count, tags.size, delta, size));
   }
   if (counts && counted != Counted::kAsRead) {
-    KO_ASSIGN_OR_RETURN(
-        unread, CountMessages(changes, folder, tags.unread_count, tags.unread_size, delta, size));
+    KO_ASSIGN_OR_RETURN(unread,
+                        CountMessages(changes, tags.unread_count, tags.unread_size, delta, size));
   }
   const TotalsChange change = {all.count, all.size, unread.count, unread.size};
   if (counts) KO_RETURN_IF_ERROR(AddToSubtreeTotals(changes, change));
