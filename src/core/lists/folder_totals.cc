@@ -46,7 +46,7 @@ class TotalsChanges {
   void ReadAhead(std::span<const FieldTag> tags) {
     std::array<uint32_t, kTotalsAtOnce> values{};
     if (tags.size() > values.size() || record_.FirstNumbers(tags, values) != Status::kOk) return;
-    for (size_t i = 0; i < tags.size(); ++i) read_.push_back({tags[i], values[i]});
+    for (size_t i = 0; i < tags.size(); ++i) read_.emplace_back(tags[i], values[i]);
   }
 
   // As the record had it before any change.
