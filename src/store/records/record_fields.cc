@@ -110,8 +110,9 @@ Status RecordCursor::WriteFieldList(const FieldList& fields, ExistingEntry exist
     requests.push_back({field.tag});
     data.push_back(field.data);
   }
-  if (existing == ExistingEntry::kRewrite)
+  if (existing == ExistingEntry::kRewrite) {
     KO_RETURN_IF_ERROR(FindIndexesToRewrite(*this, requests));
+  }
   return WriteRecordFields(requests, data);
 }
 
