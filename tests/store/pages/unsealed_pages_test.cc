@@ -1,5 +1,8 @@
 #include "store/pages/unsealed_pages.h"
 
+#include <random>
+#include <vector>
+
 #include "page_fixture.h"
 #include "store/pages/check_value.h"
 #include "store/pages/page_transfer.h"
@@ -54,6 +57,47 @@ TEST_F(UnsealedPagesTest, KeptPageServesOnlyTheSameStoredBytesUnderTheSameKeyAnd
               UnsealPage(c.cipher, c.file_offset, fresh))
         << "case " << &c - cases;
     EXPECT_EQ(kept, fresh) << "case " << &c - cases;
+  }
+}
+
+// Pages of several files, more than the memo has slots, unsealed and written again in a random
+// order: whatever the memo has given up or kept, each comes out as it was sealed, and a page that
+// was changed in its place never comes back as it was.
+TEST_F(UnsealedPagesTest, EveryPageComesOutAsSealedWhateverTheMemoGaveUp) {
+  const CipherState keys[] = {KeyWithSalt(1), KeyWithSalt(2), KeyWithSalt(3)};
+  constexpr uint32_t kPlaces = UnsealedPages::kSets * UnsealedPages::kWays / 2;
+  struct Stored {
+    PageImage plain;
+    PageImage sealed;
+  };
+  std::vector<Stored> stored(std::size(keys) * kPlaces);
+  const auto place_of = [](size_t page) {
+    return kFirstPageOffset + static_cast<uint32_t>(page % kPlaces) * kPageSize;
+  };
+  const auto seal = [&](size_t page, uint32_t version) {
+    Stored& held = stored[page];
+    held.plain = PageOf(NoiseBytes(kPageSize, static_cast<uint8_t>(page + version)));
+    StoreU32(held.plain, kPageOwnerOffset, version);
+    SetPageCheckValue(held.plain);
+    held.sealed = held.plain;
+    SealPage(keys[page / kPlaces], place_of(page), held.sealed);
+  };
+  for (size_t page = 0; page < stored.size(); ++page) seal(page, 0);
+
+  UnsealedPages pages;
+  std::mt19937 random(9);
+  for (uint32_t step = 1; step < 40'000; ++step) {
+    const size_t page = random() % stored.size();
+    const CipherState& key = keys[page / kPlaces];
+    const uint32_t file_offset = place_of(page);
+    if (random() % 4 == 0) {
+      seal(page, step);
+      pages.Remember(key, file_offset, stored[page].plain, stored[page].sealed);
+      continue;
+    }
+    PageImage read = stored[page].sealed;
+    ASSERT_TRUE(pages.Unseal(key, file_offset, read)) << "step " << step;
+    ASSERT_EQ(read, stored[page].plain) << "step " << step;
   }
 }
 
