@@ -112,6 +112,12 @@ class RecordCursor {
 
  private:
   enum class ExistingEntry : uint8_t { kKeep, kRewrite };
+  // Whether the entries that requests name by index are the caller's, and are checked, or were
+  // found by the change itself.
+  enum class NamedEntries : uint8_t { kToCheck, kFoundHere };
+
+  Status WriteRecordFields(std::span<FieldRequest> requests, std::span<const FieldData> data,
+                           NamedEntries named);
 
   RecordCursor(StoreFile& file, RecordId id, uint32_t offset, RecordType type, uint32_t flags)
       : file_(&file), id_(id), offset_(offset), flags_(flags), type_(type) {}

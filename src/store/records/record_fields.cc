@@ -2,6 +2,7 @@
 // shows to nobody and may fail harmlessly; only then do the entries and the keys change, together.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "store/indexes/key_upkeep.h"
 #include "store/records/all_or_nothing.h"
@@ -26,25 +27,48 @@ Status AnswerOfChange(Status status, size_t request_count) {
   return Status::kSomeRequestsFailed;
 }
 
-// The first empty slot after an index, for which the record grows if it must.
-Result<EntryIndex> TakeEmptySlot(const RecordCursor& record, EntryIndex after) {
-  Result<FieldEntry> slot = record.FindField(FieldTag::kEmptySlot, after);
-  if (slot.status() == Status::kFieldAbsent) {
-    KO_RETURN_IF_ERROR(ExtendRecord(record, kSlotsAddedToFullRecord));
-    slot = record.FindField(FieldTag::kEmptySlot, after);
-  }
-  KO_RETURN_IF_ERROR(slot);
-  return slot->index;
-}
+// Empty slots, found as they are taken: the record grows, if it must, at the same point as if each
+// were looked for alone. No more than `wanted` are taken.
+class EmptySlots {
+ public:
+  EmptySlots(const RecordCursor& record, size_t wanted) : record_(record), wanted_(wanted) {}
 
-// Gives the request its slot and its value. Slots stay empty until all are prepared, so `last_new`
-// keeps two new entries from taking the same one.
+  Result<EntryIndex> Take() {
+    if (next_ == found_.size()) {
+      KO_RETURN_IF_ERROR(FindMore());
+      if (next_ == found_.size()) {
+        KO_RETURN_IF_ERROR(ExtendRecord(record_, kSlotsAddedToFullRecord));
+        KO_RETURN_IF_ERROR(FindMore());
+      }
+      if (next_ == found_.size()) return Status::kFieldAbsent;
+    }
+    return found_[next_++];
+  }
+
+ private:
+  // In one walk, those after the last taken, as many as are still wanted.
+  Status FindMore() {
+    const EntryIndex after = found_.empty() ? kNoEntryIndex : found_.back();
+    const Result<FieldEntry> last = FindSlot(record_, after, [this](const FieldEntry& slot) {
+      if (slot.tag == FieldTag::kEmptySlot) found_.push_back(slot.index);
+      return found_.size() >= wanted_;
+    });
+    return last.status() == Status::kFieldAbsent ? Status::kOk : last.status();
+  }
+
+  const RecordCursor& record_;
+  size_t wanted_;
+  std::vector<EntryIndex> found_;
+  size_t next_ = 0;
+};
+
+// Gives the request its slot, a new one or the one that it names, and its value. Slots stay empty
+// until all are prepared.
 Status PrepareWrite(const RecordCursor& record, FieldRequest& request, const FieldData& data,
-                    EntryIndex& last_new) {
+                    EmptySlots& empty, bool check_named_entry) {
   if (request.index == kNoEntryIndex) {
-    KO_ASSIGN_OR_RETURN(last_new, TakeEmptySlot(record, last_new));
-    request.index = last_new;
-  } else {
+    KO_ASSIGN_OR_RETURN(request.index, empty.Take());
+  } else if (check_named_entry) {
     KO_RETURN_IF_ERROR(record.Entry({request.tag, request.index}));
   }
   KO_ASSIGN_OR_RETURN(const auto definition,
@@ -80,7 +104,9 @@ Status FindIndexesToRewrite(const RecordCursor& record, std::span<FieldRequest> 
 Status RecordCursor::Set(FieldSelector field, const FieldData& data) {
   FieldRequest request{field.tag};
   KO_ASSIGN_OR_RETURN(request.index, IndexToRewrite(*this, field));
-  return WriteRecordFields({&request, 1}, {&data, 1});
+  const NamedEntries named =
+      field.index == kNoEntryIndex ? NamedEntries::kFoundHere : NamedEntries::kToCheck;
+  return WriteRecordFields({&request, 1}, {&data, 1}, named);
 }
 
 Status RecordCursor::Append(FieldTag tag, const FieldData& data) {
@@ -113,11 +139,16 @@ Status RecordCursor::WriteFieldList(const FieldList& fields, ExistingEntry exist
   if (existing == ExistingEntry::kRewrite) {
     KO_RETURN_IF_ERROR(FindIndexesToRewrite(*this, requests));
   }
-  return WriteRecordFields(requests, data);
+  return WriteRecordFields(requests, data, NamedEntries::kFoundHere);
 }
 
 Status RecordCursor::WriteRecordFields(std::span<FieldRequest> requests,
                                        std::span<const FieldData> data) {
+  return WriteRecordFields(requests, data, NamedEntries::kToCheck);
+}
+
+Status RecordCursor::WriteRecordFields(std::span<FieldRequest> requests,
+                                       std::span<const FieldData> data, NamedEntries named) {
   const auto is_record_id = [](const FieldRequest& request) {
     return request.tag == FieldTag::kRecordId;
   };
@@ -128,10 +159,11 @@ Status RecordCursor::WriteRecordFields(std::span<FieldRequest> requests,
 
   std::vector<FieldEntry> entries;
   std::vector<FieldTag> tags;
-  EntryIndex last_new = kNoEntryIndex;
+  EmptySlots empty(*this, static_cast<size_t>(
+                              std::ranges::count(requests, kNoEntryIndex, &FieldRequest::index)));
   for (size_t i = 0; i < requests.size(); ++i) {
     FieldRequest& request = requests[i];
-    request.status = PrepareWrite(*this, request, data[i], last_new);
+    request.status = PrepareWrite(*this, request, data[i], empty, named == NamedEntries::kToCheck);
     KO_RETURN_IF_ERROR(AnswerOfChange(request.status, requests.size()));
     entries.push_back({request.tag, request.index, request.value});
     tags.push_back(request.tag);
@@ -159,7 +191,7 @@ Status RecordCursor::WriteEntry(FieldEntry entry) {
   }
   KO_RETURN_IF_ERROR(BeginChangeOfLiveRecord());
   if (entry.index == kNoEntryIndex) {
-    KO_ASSIGN_OR_RETURN(entry.index, TakeEmptySlot(*this, kNoEntryIndex));
+    KO_ASSIGN_OR_RETURN(entry.index, EmptySlots(*this, 1).Take());
   }
   KO_ASSIGN_OR_RETURN(const auto replaced, IfPresent(ReadFieldEntry(*this, entry.index)));
   if (!replaced) return Status::kEntryBeyondChain;
