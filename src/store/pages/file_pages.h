@@ -160,6 +160,9 @@ struct PagesReadAround {
 
 struct FilePages {
   PagePin header;  // page 0; empty from DropFilePages until LoadHeader
+  // Counts the pages of the file that came into the cache, and the records that grew. Until it
+  // moves, every record piece reads as it did, but for the entries written into it.
+  uint64_t piece_epoch = 0;
   SpaceEnds ends;
   SpaceEnds committed_ends;
   // The generation whose header gave `committed_ends`: the pages that its file surely holds.

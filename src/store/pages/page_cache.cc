@@ -360,6 +360,7 @@ CacheEntry* PageCache::LookupPage(const StoreFile& file, uint32_t number) {
 
 void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
   LeaveBucket(entry);
+  ++file.pages().piece_epoch;
   entry.file = &file;
   entry.number = number;
   entry.sealed = false;

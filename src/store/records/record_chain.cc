@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "store/io/store_file.h"
+#include "store/pages/file_pages.h"
 #include "store/pages/header_page.h"
 #include "store/pages/logical_space.h"
 #include "store/records/record_cursor.h"
@@ -21,12 +23,28 @@ Result<RecordPiece> LocateEntry(RecordSpaceReader& space, RecordPiece piece, Ent
 
 Result<RecordPiece> LocateEntry(const RecordCursor& record, EntryIndex index) {
   RecordSpaceReader space(record.file());
-  KO_ASSIGN_OR_RETURN(const RecordPiece first, ReadPiece(space, record.offset()));
+  KO_ASSIGN_OR_RETURN(const RecordPiece first, record.FirstPiece(space));
   return LocateEntry(space, first, index);
 }
 
 Result<RecordPiece> LastPiece(const RecordCursor& record) {
   return LocateEntry(record, kNoEntryIndex);
+}
+
+Status AppendPiece(const RecordCursor& record, uint32_t extra_slots) {
+  StoreFile& file = record.file();
+  KO_ASSIGN_OR_RETURN(const RecordPiece last, LastPiece(record));
+  KO_ASSIGN_OR_RETURN(const FieldEntry moved, ReadSlot(file, last, last.end_index() - 1));
+
+  // The last entry moves into the new piece before the link takes its slot.
+  KO_ASSIGN_OR_RETURN(RecordPiece added,
+                      AllocatePiece(file, {.type = RecordType::kContinuation}, extra_slots + 1));
+  added.first_index = moved.index;
+  KO_RETURN_IF_ERROR(WriteSlot(file, added, moved));
+  KO_RETURN_IF_ERROR(SealPiece(file, added));
+
+  KO_RETURN_IF_ERROR(WriteSlot(file, last, {FieldTag::kContinuation, moved.index, added.offset}));
+  return SealPiece(file, last);
 }
 
 }  // namespace
@@ -37,7 +55,7 @@ Result<FieldEntry> FindSlot(const RecordCursor& record, EntryIndex after,
   std::array<uint8_t, size_t{kSlotsPerRead} * kSlotSize> buffer{};
 
   RecordSpaceReader space(record.file());
-  KO_ASSIGN_OR_RETURN(RecordPiece piece, ReadPiece(space, record.offset()));
+  KO_ASSIGN_OR_RETURN(RecordPiece piece, record.FirstPiece(space));
   for (EntryIndex index = after == kNoEntryIndex ? 0 : after + 1;;) {
     if (index >= piece.end_index()) {
       KO_ASSIGN_OR_RETURN(piece, LocateEntry(space, piece, index));
@@ -78,19 +96,10 @@ Status WriteFieldEntries(const RecordCursor& record, std::span<const FieldEntry>
 }
 
 Status ExtendRecord(const RecordCursor& record, uint32_t extra_slots) {
-  StoreFile& file = record.file();
-  KO_ASSIGN_OR_RETURN(const RecordPiece last, LastPiece(record));
-  KO_ASSIGN_OR_RETURN(const FieldEntry moved, ReadSlot(file, last, last.end_index() - 1));
-
-  // The last entry moves into the new piece before the link takes its slot.
-  KO_ASSIGN_OR_RETURN(RecordPiece added,
-                      AllocatePiece(file, {.type = RecordType::kContinuation}, extra_slots + 1));
-  added.first_index = moved.index;
-  KO_RETURN_IF_ERROR(WriteSlot(file, added, moved));
-  KO_RETURN_IF_ERROR(SealPiece(file, added));
-
-  KO_RETURN_IF_ERROR(WriteSlot(file, last, {FieldTag::kContinuation, moved.index, added.offset}));
-  return SealPiece(file, last);
+  // The last piece gains a link: no copy of a piece is to be trusted, however this ends.
+  const Status status = AppendPiece(record, extra_slots);
+  ++record.file().pages().piece_epoch;
+  return status;
 }
 
 Result<uint32_t> CountRecordSlots(const RecordCursor& record) {

@@ -4,7 +4,9 @@
 #include "platform/intl.h"
 #include "store/indexes/file_indexes.h"
 #include "store/io/store_file.h"
+#include "store/pages/file_pages.h"
 #include "store/pages/header_page.h"
+#include "store/pages/logical_space.h"
 #include "store/pages/record_location_cache.h"
 #include "store/post_office_handle.h"
 #include "store/records/attribute_definition.h"
@@ -81,7 +83,27 @@ Result<RecordCursor> OpenRecord(StoreFile& file, RecordId id) {
 Result<RecordCursor> RecordCursor::OpenAt(StoreFile& file, RecordId id, uint32_t offset) {
   KO_ASSIGN_OR_RETURN(const RecordPiece piece, ReadPiece(file, offset));
   if (piece.header.id != id) return Status::kBadRecordPiece;
-  return RecordCursor(file, id, offset, piece.header.type, piece.header.flags);
+  return RecordCursor(file, id, offset, piece);
+}
+
+RecordCursor::RecordCursor(StoreFile& file, RecordId id, uint32_t offset,
+                           const RecordPiece& first_piece)
+    : file_(&file),
+      id_(id),
+      offset_(offset),
+      flags_(first_piece.header.flags),
+      type_(first_piece.header.type),
+      first_piece_(first_piece),
+      first_piece_epoch_(file.pages().piece_epoch) {}
+
+// Only the piece's place, length and link are taken from the copy, and a piece changes its link
+// only as its record grows. A write into its slots brings no page in, and leaves the copy true.
+Result<RecordPiece> RecordCursor::FirstPiece(RecordSpaceReader& space) const {
+  if (first_piece_epoch_ != file_->pages().piece_epoch) {
+    KO_ASSIGN_OR_RETURN(first_piece_, ReadPiece(space, offset_));
+    first_piece_epoch_ = file_->pages().piece_epoch;
+  }
+  return first_piece_;
 }
 
 PostOfficeHandle& RecordCursor::post_office() const { return file_->post_office(); }

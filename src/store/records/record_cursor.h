@@ -19,6 +19,7 @@
 #include "store/record_reference.h"
 #include "store/records/field.h"
 #include "store/records/record_flags.h"
+#include "store/records/record_piece.h"
 #include "store/status.h"
 
 namespace ko {
@@ -47,6 +48,9 @@ class RecordCursor {
   uint32_t flags() const { return flags_; }
   bool is_deleted() const { return (flags_ & kRecordDeletedFlag) != 0; }
   bool is_new() const { return (flags_ & kRecordNewFlag) != 0; }
+  // The record's first piece, read again only once its file has brought a page into the cache, or
+  // grown a record, since the cursor last read it.
+  Result<RecordPiece> FirstPiece(RecordSpaceReader& space) const;
 
   // Entries.
 
@@ -119,8 +123,7 @@ class RecordCursor {
   Status WriteRecordFields(std::span<FieldRequest> requests, std::span<const FieldData> data,
                            NamedEntries named);
 
-  RecordCursor(StoreFile& file, RecordId id, uint32_t offset, RecordType type, uint32_t flags)
-      : file_(&file), id_(id), offset_(offset), flags_(flags), type_(type) {}
+  RecordCursor(StoreFile& file, RecordId id, uint32_t offset, const RecordPiece& first_piece);
 
   // Checks that the file may be changed, and takes in flags that another cursor has written.
   Status BeginChange();
@@ -137,6 +140,8 @@ class RecordCursor {
   uint32_t offset_;
   uint32_t flags_;
   RecordType type_;
+  mutable RecordPiece first_piece_;
+  mutable uint64_t first_piece_epoch_;  // the file's piece epoch when it was read
 };
 
 // 33404 for a poisoned handle, 33331 when the file is not open, 33408 when it has no such record.

@@ -107,6 +107,30 @@ TEST_F(RecordCursorTest, WalksPassOverEmptiedSlots) {
   EXPECT_THAT(CountHolders(post_office_, entry), IsOkAndHolds(1U));
 }
 
+// A cursor keeps what it read of the record's first piece. Another cursor that makes the record grow
+// puts a link into that piece, in a page that the file holds already, and the first must go by it.
+TEST_F(RecordCursorTest, CursorFollowsARecordThatAnotherCursorMadeGrow) {
+  StoreChange change = BeginChange();
+  const RecordReference entry =
+      AddEntry({{FieldTag::kParent, 1}, {FieldTag::kHolder, 2}}, {.slots = 2});
+  RecordCursor first = Open(entry);
+  EXPECT_THAT(first.Number(FieldTag::kHolder), IsOkAndHolds(2U));
+
+  RecordCursor second = Open(entry);
+  ASSERT_OK(second.Append(FieldTag::kHolder, 3));
+  EXPECT_THAT(first.Numbers(FieldTag::kHolder), IsOkAndHolds(ElementsAre(2, 3)));
+  ASSERT_OK(first.Append(FieldTag::kHolder, 4));
+  ASSERT_OK(first.Set(FieldTag::kParent, 5));
+  ASSERT_OK(change.Commit());
+
+  EXPECT_THAT(Open(entry).Entries(),
+              IsOkAndHolds(ElementsAre(FieldEntry{FieldTag::kParent, 0, 5},
+                                       FieldEntry{FieldTag::kHolder, 1, 2},
+                                       FieldEntry{FieldTag::kHolder, 2, 3},
+                                       FieldEntry{FieldTag::kHolder, 3, 4})));
+  EXPECT_THAT(CheckStoreFile(post_office_, kDirectoryFile), IsEmpty());
+}
+
 TEST_F(RecordCursorTest, RefusedChangesLeaveTheRecordAndTheBracketAlone) {
   RecordCursor record = Open(AddEntry({{FieldTag::kParent, 5}}));
   EXPECT_EQ(record.Set(FieldTag::kParent, 6), Status::kNotLocked);
