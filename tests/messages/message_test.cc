@@ -1,6 +1,8 @@
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/intl.h"
 #include "support/api_fixture.h"
 
 namespace ko::test {
@@ -144,6 +146,51 @@ TEST_F(MessageTest, SendersGroupChangesAsAWholeOrNotAtAll) {
   ASSERT_EQ(message.Set(KO_ATTR_ON_BEHALF_OF, ""), KO_OK);
   EXPECT_EQ(sender.Text(KO_ATTR_DISPLAY_TEXT), "Zoe Zeal at Near");
   EXPECT_THAT(ann_.Open(KO_TYPE_RECIPIENTS, message).Names(), ElementsAre("Bob Jones"));
+}
+
+// What a value is made of may change between the call that sizes it and the call that reads it, on
+// any handle that shares the header. The read has the change, and so has the next size.
+TEST_F(MessageTest, AValueChangedAfterItWasSizedIsReadAsItIsNow) {
+  const ApiHandle message = Compose(ann_, {.subject = "Short", .to = {kBob, kCat}});
+  ASSERT_EQ(message.Set(KO_ATTR_HEADER_CODE_PAGE, uint32_t{kCodePageAnsiLatin1}), KO_OK);
+  const ApiHandle items = ann_.Open(KO_TYPE_ITEMS, message);
+  ASSERT_EQ(KoCreate(items, "Caf\xE9"), KO_OK);
+  const ApiHandle titles = ann_.Open(KO_TYPE_ITEMS, message);
+  const auto size_of = [](KoHandle handle, uint32_t id) {
+    uint32_t size = 0;
+    RequireOk(KoGetAttrSize(handle, id, &size));
+    return size;
+  };
+
+  const struct {
+    const char* change;
+    const ApiHandle& reader;
+    uint32_t id;
+    std::function<KoError()> make;
+    std::string after;
+  } changes[] = {
+      {"by the message", message, KO_ATTR_SUBJECT,
+       [&] { return message.Set(KO_ATTR_SUBJECT, "A longer subject"); }, "A longer subject"},
+      {"by another list", titles, KO_ATTR_NAME,
+       [&] { return items.Set(KO_ATTR_NAME, "Caf\xE9 au lait"); }, "Caf\xE9 au lait"},
+      {"by the session", titles, KO_ATTR_NAME,
+       [&] { return ann_.Set(KO_ATTR_FORCE_CODE_PAGE, 1U); }, "Caf\x82 au lait"},
+  };
+  for (const auto& [change, reader, id, make, after] : changes) {
+    SCOPED_TRACE(change);
+    size_of(reader, id);
+    ASSERT_EQ(make(), KO_OK);
+    std::string ample(1 << 10, '\0');
+    ASSERT_EQ(KoGetAttribute(reader, id, ample.data()), KO_OK);
+    EXPECT_EQ(ample.c_str(), after);
+    EXPECT_EQ(size_of(reader, id), after.size() + 1);
+    EXPECT_EQ(reader.Text(id), after);
+  }
+
+  const ApiHandle recipients = ann_.Open(KO_TYPE_RECIPIENTS, message);
+  size_of(recipients, KO_ATTR_ENTRY_TYPE);
+  ASSERT_EQ(ann_.Open(KO_TYPE_RECIPIENTS, message).Set(KO_ATTR_ENTRY_TYPE, KO_RECIPIENT_CC), KO_OK);
+  EXPECT_EQ(recipients.Number(KO_ATTR_ENTRY_TYPE), KO_RECIPIENT_CC);
 }
 
 TEST_F(MessageTest, ConversationIdTakesItsFormatFromItsLength) {

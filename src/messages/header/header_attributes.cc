@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/lists/field_attributes.h"
+#include "core/session/session.h"
 #include "ko/message_attributes.h"
 #include "ko/recipients.h"
 #include "ko/session_attributes.h"
@@ -159,13 +160,10 @@ ValueIfAny EmptyValue(const HeaderAttribute& attribute) {
   }
 }
 
-ApiResult<ValueIfAny> ReadHeaderAttribute(MessageHeader& header, AttributeId id, FieldId entry) {
-  // An entry can only have been found among the fields that are loaded.
-  KO_ASSIGN_OR_RETURN(const RecordBuffer* record, header.RecordWith(FieldType::kCodePage));
-  if (const auto* fixed = FindAttribute(kFixedPartAttributes, id)) {
-    return AttributeValue::Number(record->fixed().*fixed->member);
-  }
-  if (id == KO_ATTR_SENDER && record->FindField(FieldType::kAuthor) != nullptr) id = KO_ATTR_AUTHOR;
+// The record is the header's, and holds at least its header part.
+ApiResult<ValueIfAny> BuildHeaderAttribute(MessageHeader& header, const RecordBuffer& record,
+                                           AttributeId id, FieldId entry) {
+  if (id == KO_ATTR_SENDER && record.FindField(FieldType::kAuthor) != nullptr) id = KO_ATTR_AUTHOR;
   const HeaderAttribute* attribute = FindAttribute(kHeaderAttributes, id);
   if (attribute == nullptr) return std::nullopt;
 
@@ -173,14 +171,45 @@ ApiResult<ValueIfAny> ReadHeaderAttribute(MessageHeader& header, AttributeId id,
   if (attribute->scope == HeaderScope::kFirstOfType) {
     KO_ASSIGN_OR_RETURN(field, header.FindField(attribute->type));
   } else if (attribute->scope == HeaderScope::kEntry) {
-    field = record->Field(entry);
+    field = record.Field(entry);
   } else {
-    field = record->FindInGroup(attribute->type, entry);
+    field = record.FindInGroup(attribute->type, entry);
   }
   if (field == nullptr) {
     return attribute->form >= HeaderForm::kSizeOrZero ? EmptyValue(*attribute) : std::nullopt;
   }
-  return FieldValue(*field, attribute->form, HeaderText(header.session(), *record));
+  return FieldValue(*field, attribute->form, HeaderText(header.session(), record));
+}
+
+// Besides the fields, a value reads the session's code page, and whether the session forces it.
+KeptHeaderValue::Inputs InputsOf(const MessageHeader& header, const RecordBuffer& record,
+                                 AttributeId id, FieldId entry) {
+  const Session& session = header.session();
+  return {.id = id,
+          .entry = entry,
+          .revision = record.revision(),
+          .session_code_page = session.CodePage(),
+          .session_forces_code_page = session.ForcesCodePage()};
+}
+
+ApiResult<ValueIfAny> ReadHeaderAttribute(MessageHeader& header, AttributeId id, FieldId entry) {
+  // An entry can only have been found among the fields that are loaded. A header that can no
+  // longer load fails here, whatever it keeps.
+  KO_ASSIGN_OR_RETURN(const RecordBuffer* record, header.RecordWith(FieldType::kCodePage));
+  // The fixed part is changed in place, where no revision sees it.
+  if (const auto* fixed = FindAttribute(kFixedPartAttributes, id)) {
+    return AttributeValue::Number(record->fixed().*fixed->member);
+  }
+  std::optional<KeptHeaderValue>& kept = header.kept_value();
+  if (kept && kept->inputs == InputsOf(header, *record, id, entry)) {
+    ValueIfAny value = std::move(kept->value);
+    kept.reset();
+    return value;
+  }
+  KO_ASSIGN_OR_RETURN(ValueIfAny value, BuildHeaderAttribute(header, *record, id, entry));
+  // Taken after the build, which may have loaded the recipient block into the record.
+  kept = {InputsOf(header, *record, id, entry), value};
+  return value;
 }
 
 }  // namespace

@@ -11,6 +11,24 @@ namespace ko {
 
 class MessageHeader;
 
+// The value of a header attribute that was built last, with all that it was built from, so that a
+// caller who asks for the size of a value and then for the value has it built once. Each header
+// keeps one, until the next read of the same attribute takes it.
+struct KeptHeaderValue {
+  struct Inputs {
+    bool operator==(const Inputs&) const = default;
+
+    AttributeId id;
+    FieldId entry;
+    uint64_t revision;  // of the header's fields
+    uint16_t session_code_page;
+    bool session_forces_code_page;
+  };
+
+  Inputs inputs;
+  std::optional<AttributeValue> value;
+};
+
 // `entry` is the name whose own text, location, comment and markers are meant, if any is. An id
 // that is no header's answers -1, and so does an absent field unless it reads as 0.
 ApiResult<AttributeValue> GetHeaderAttribute(MessageHeader& header, AttributeId id, FieldId entry);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/handle.h"
+#include "messages/header/header_attributes.h"
 #include "messages/header/message_source.h"
 #include "messages/header/record_buffer.h"
 #include "messages/header/stored_header.h"
@@ -92,6 +93,8 @@ class MessageHeader {
   RecipientList& DeliveryList();
   // The work files of its items; null until there is one.
   std::shared_ptr<ItemFileSet>& item_files() { return item_files_; }
+  // The attribute value that was built last and has not been read again; none at first.
+  std::optional<KeptHeaderValue>& kept_value() { return kept_value_; }
 
  private:
   enum class Loaded : uint8_t { kNothing, kHeaderPart, kAll };
@@ -119,6 +122,7 @@ class MessageHeader {
   std::shared_ptr<MessageHeader> original_;
   std::unique_ptr<RecipientList> delivery_list_;
   std::shared_ptr<ItemFileSet> item_files_;
+  std::optional<KeptHeaderValue> kept_value_;
 };
 
 // A handle under which the lists of a header's fields can be opened.

@@ -1,6 +1,7 @@
 #include "messages/header/record_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -38,6 +39,11 @@ bool IsWellFormedField(FieldType type, size_t size) {
 }
 
 }  // namespace
+
+void RecordBuffer::Revise() {
+  static std::atomic<uint64_t> last{0};
+  revision_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 size_t RecordBuffer::IndexOf(FieldId field) const {
   return static_cast<size_t>(std::ranges::find(fields_, field, &TaggedField::id) - fields_.begin());
@@ -104,6 +110,7 @@ ApiResult<FieldId> RecordBuffer::InsertFieldAt(FieldId place, FieldType type, st
   fields_.insert(fields_.begin() + static_cast<ptrdiff_t>(IndexOf(place)),
                  {++last_id_, type, std::move(data)});
   length_ += size;
+  Revise();
   return last_id_;
 }
 
@@ -119,6 +126,7 @@ ApiError RecordBuffer::SetData(FieldId field, std::string data) {
   if (data.size() > held.size() && !Fits(data.size() - held.size())) return ApiError::kHeaderFull;
   length_ = length_ - held.size() + data.size();
   held = std::move(data);
+  Revise();
   return ApiError::kOk;
 }
 
@@ -134,13 +142,17 @@ ApiError RecordBuffer::ReplaceFields(FieldId place, FieldType type, std::string 
 }
 
 void RecordBuffer::SetType(FieldId field, FieldType type) {
-  if (const size_t index = IndexOf(field); index < fields_.size()) fields_[index].type = type;
+  if (const size_t index = IndexOf(field); index < fields_.size()) {
+    fields_[index].type = type;
+    Revise();
+  }
 }
 
 void RecordBuffer::Erase(size_t index, size_t count) {
   length_ -= StoredSizeOf(fields().subspan(index, count));
   const auto first = fields_.begin() + static_cast<ptrdiff_t>(index);
   fields_.erase(first, first + static_cast<ptrdiff_t>(count));
+  Revise();
 }
 
 void RecordBuffer::DeleteFieldAt(FieldId field) {
@@ -150,6 +162,7 @@ void RecordBuffer::DeleteFieldAt(FieldId field) {
 void RecordBuffer::DeleteFields(TypeSet types) {
   std::erase_if(fields_, [types](const TaggedField& field) { return types.Contains(field.type); });
   length_ = kFixedPartSize + StoredSizeOf(fields_);
+  Revise();
 }
 
 FieldId RecordBuffer::DeleteGroup(FieldId name) {
@@ -175,6 +188,7 @@ ApiError RecordBuffer::ParseFields(ByteView bytes) {
   fields_.insert(fields_.end(), std::move_iterator(parsed.begin()),
                  std::move_iterator(parsed.end()));
   length_ += bytes.size();
+  Revise();
   return ApiError::kOk;
 }
 

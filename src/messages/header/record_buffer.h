@@ -28,6 +28,11 @@ class RecordBuffer {
   const HeaderFixedPart& fixed() const { return fixed_; }
   FieldSpan fields() const { return fields_; }
 
+  // Names the fields as they are: each change of them gives them a number that no fields have had
+  // before, and a copy has its original's. The fixed part, which callers change in place, has no
+  // part in it.
+  uint64_t revision() const { return revision_; }
+
   // In bytes, with the fixed part.
   size_t Length() const { return length_; }
   bool Fits(size_t more) const { return length_ + more < kMaxHeaderSize; }
@@ -77,11 +82,13 @@ class RecordBuffer {
  private:
   size_t IndexOf(FieldId field) const;
   void Erase(size_t index, size_t count);
+  void Revise();
 
   HeaderFixedPart fixed_;
   std::vector<TaggedField> fields_;
   size_t length_ = kFixedPartSize;
   FieldId last_id_ = kMaxHeaderSize;  // above every stored offset
+  uint64_t revision_ = 0;             // that of a record without fields
 };
 
 }  // namespace ko

@@ -1,5 +1,7 @@
 #include "messages/header/record_buffer.h"
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,39 @@ TEST(HeaderRecordTest, AGroupPassesMarkersAndEndsAtAnyOtherField) {
   EXPECT_EQ(record.DeleteGroup(bob), cat);
   EXPECT_THAT(TextsOf(record.fields()), ElementsAre("Cat", "Item", "Stray"));
   EXPECT_EQ(record.Length(), record.Serialize().size());
+}
+
+// Whatever a value was built from is named by the revision, also across copies.
+TEST(HeaderRecordTest, EveryChangeOfTheFieldsIsARevisionThatNoFieldsHadBefore) {
+  const RecordBuffer original = SmallRecord();
+  const FieldId subject = original.FindFieldId(FieldType::kSubject);
+  const FieldId bob = original.FindFieldId(FieldType::kTo);
+  const struct {
+    const char* change;
+    std::function<void(RecordBuffer&)> make;
+  } changes[] = {
+      {"insert",
+       [&](RecordBuffer& r) { EXPECT_OK(r.InsertFieldAt(subject, FieldType::kText1, "")); }},
+      {"append", [](RecordBuffer& r) { EXPECT_OK(r.AppendField(FieldType::kText1, "")); }},
+      {"set data", [&](RecordBuffer& r) { EXPECT_OK(r.SetData(subject, "Bye")); }},
+      {"replace",
+       [](RecordBuffer& r) { EXPECT_OK(r.ReplaceFields(kNoField, FieldType::kSubject, "Bye")); }},
+      {"retype", [&](RecordBuffer& r) { r.SetType(bob, FieldType::kCc); }},
+      {"delete", [&](RecordBuffer& r) { r.DeleteFieldAt(bob); }},
+      {"delete a type", [](RecordBuffer& r) { r.DeleteFields(FieldType::kTo); }},
+      {"delete a group", [&](RecordBuffer& r) { r.DeleteGroup(bob); }},
+      {"parse more",
+       [](RecordBuffer& r) {
+         EXPECT_OK(r.ParseFields(Bytes{static_cast<uint8_t>(FieldType::kText1), 0}));
+       }},
+  };
+  std::set<uint64_t> seen = {original.revision()};
+  for (const auto& [change, make] : changes) {
+    RecordBuffer copy = original;
+    EXPECT_EQ(copy.revision(), original.revision()) << change;
+    make(copy);
+    EXPECT_TRUE(seen.insert(copy.revision()).second) << change;
+  }
 }
 
 }  // namespace
