@@ -1,7 +1,9 @@
 #include "store/indexes/index_list.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/function_ref.h"
 #include "store/records/record_chain.h"
 #include "store/records/record_cursor.h"
 
@@ -20,16 +22,37 @@ struct ListingEntry {
   }
 };
 
+// Looks for one of the entries that list an index: the first with `tag` from the one that names the
+// index on.
+class ListingSearch {
+ public:
+  ListingSearch(RecordId index, FieldTag tag) : index_(index), tag_(tag) {}
+
+  bool Takes(const FieldEntry& slot) {
+    reached_ = reached_ || (slot.tag == FieldTag::kListedIndex && slot.value == index_);
+    return reached_ && slot.tag == tag_;
+  }
+
+ private:
+  RecordId index_;
+  FieldTag tag_;
+  bool reached_ = false;
+};
+
+// A walk over the list that takes nothing means that an index is not listed.
+Result<FieldEntry> FindInList(const RecordCursor& list,
+                              FunctionRef<bool(const FieldEntry&)> accept) {
+  Result<FieldEntry> entry = FindSlot(list, kNoEntryIndex, accept);
+  if (entry.status() == Status::kFieldAbsent) return Status::kIndexNotListed;
+  return entry;
+}
+
 Result<ListingEntry> FindListingEntry(StoreFile& file, RecordId index, FieldTag tag) {
   KO_ASSIGN_OR_RETURN(const RecordCursor list, OpenRecord(file, kIndexListRecord));
-  bool reached = false;
-  const Result<FieldEntry> entry = FindSlot(list, kNoEntryIndex, [&](const FieldEntry& slot) {
-    reached = reached || (slot.tag == FieldTag::kListedIndex && slot.value == index);
-    return reached && slot.tag == tag;
-  });
-  if (entry.status() == Status::kFieldAbsent) return Status::kIndexNotListed;
-  KO_RETURN_IF_ERROR(entry);
-  return ListingEntry{list, *entry};
+  ListingSearch search(index, tag);
+  KO_ASSIGN_OR_RETURN(const FieldEntry entry,
+                      FindInList(list, [&](const FieldEntry& slot) { return search.Takes(slot); }));
+  return ListingEntry{list, entry};
 }
 
 }  // namespace
@@ -76,6 +99,54 @@ Result<uint32_t> ReadKeyCount(StoreFile& file, RecordId index) {
 Status UpdateKeyCount(StoreFile& file, RecordId index, int change) {
   KO_ASSIGN_OR_RETURN(const auto count, FindListingEntry(file, index, FieldTag::kIndexKeyCount));
   return count.Write(count.entry.value + static_cast<uint32_t>(change));
+}
+
+void KeyCountChanges::Add(RecordId index, int change) {
+  const auto known = std::ranges::find(changes_, index, &Change::index);
+  if (known == changes_.end()) {
+    changes_.push_back({index, change});
+  } else {
+    known->change += change;
+  }
+}
+
+Status KeyCountChanges::Write(StoreFile& file) const {
+  struct Count {
+    ListingSearch search;
+    int change = 0;
+    std::optional<FieldEntry> entry;
+  };
+  std::vector<Count> counts;
+  for (const Change& change : changes_) {
+    if (change.change != 0) {
+      counts.push_back({{change.index, FieldTag::kIndexKeyCount}, change.change});
+    }
+  }
+  if (counts.empty()) return Status::kOk;
+
+  KO_ASSIGN_OR_RETURN(const RecordCursor list, OpenRecord(file, kIndexListRecord));
+  size_t unfound = counts.size();
+  KO_RETURN_IF_ERROR(FindInList(list, [&](const FieldEntry& slot) {
+    for (Count& count : counts) {
+      if (!count.entry && count.search.Takes(slot)) {
+        count.entry = slot;
+        --unfound;
+      }
+    }
+    return unfound == 0;
+  }));
+
+  // Two indexes whose listings share a count, as only a damaged list has them, both add to it, as
+  // they would one after the other.
+  std::vector<FieldEntry> written;
+  written.reserve(counts.size());
+  for (const Count& count : counts) {
+    const auto same = std::ranges::find(written, count.entry->index, &FieldEntry::index);
+    FieldEntry& entry = same == written.end() ? written.emplace_back(*count.entry) : *same;
+    entry.value += static_cast<uint32_t>(count.change);
+  }
+  std::ranges::sort(written, {}, &FieldEntry::index);  // so that each piece is sealed once
+  return WriteFieldEntries(list, written);
 }
 
 Result<bool> HasOwnDefinitions(StoreFile& mailbox) {

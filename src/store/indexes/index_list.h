@@ -24,6 +24,24 @@ Status WriteListedRoot(StoreFile& file, RecordId index, uint32_t page);
 Result<uint32_t> ReadKeyCount(StoreFile& file, RecordId index);
 Status UpdateKeyCount(StoreFile& file, RecordId index, int change);
 
+// Changes to the key counts of several indexes, gathered while keys go in and out and written
+// together: one walk over the list finds every count, and each piece that holds one is sealed once.
+class KeyCountChanges {
+ public:
+  void Add(RecordId index, int change);
+
+  // Writes nothing when an index is not listed (33497). A sum of 0 leaves its count as it is.
+  Status Write(StoreFile& file) const;
+
+ private:
+  struct Change {
+    RecordId index = 0;
+    int change = 0;
+  };
+
+  std::vector<Change> changes_;  // one for each index
+};
+
 // Whether a user's mailbox has definitions that differ from the template's.
 Result<bool> HasOwnDefinitions(StoreFile& mailbox);
 Status MarkOwnDefinitions(StoreFile& mailbox);

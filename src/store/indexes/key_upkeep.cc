@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "store/indexes/file_indexes.h"
+#include "store/indexes/index_list.h"
 #include "store/indexes/index_tree.h"
 #include "store/indexes/record_key.h"
 #include "store/indexes/tree_editing.h"
@@ -13,8 +14,9 @@
 namespace ko {
 namespace {
 
-Status DeleteOldKey(IndexTree& index, const Key& key, RecordId record, MissingKey missing) {
-  const Status status = DeleteKey(index, key, record);
+Status DeleteOldKey(IndexTree& index, const Key& key, RecordId record, MissingKey missing,
+                    KeyCountChanges& counts) {
+  const Status status = DeleteKey(index, key, record, counts);
   // An index that is still being built may not have come to the record yet.
   const bool may_be_missing =
       missing == MissingKey::kIsPassedOver || index.definition().is_build_pending();
@@ -26,22 +28,26 @@ Status DeleteOldKey(IndexTree& index, const Key& key, RecordId record, MissingKe
 Status AddRecordKeys(const RecordCursor& record) {
   FileIndexes& indexes = record.file().indexes();
   KO_ASSIGN_OR_RETURN(const FileIndexes::Trees trees, indexes.All());
-  KO_RETURN_IF_ERROR(
-      InsertKey(indexes.record_id_index(), {KeyValue{record.id()}}, record.id(), record.offset()));
-  for (const auto& index : trees) {
-    KO_ASSIGN_OR_RETURN(const std::optional<Key> key, KeyInIndex(index->definition(), record));
-    if (key) KO_RETURN_IF_ERROR(InsertKey(*index, *key, record.id(), record.offset()));
-  }
-  return Status::kOk;
+  return ChangeKeysTogether(record.file(), [&](KeyCountChanges& counts) -> Status {
+    KO_RETURN_IF_ERROR(InsertKey(indexes.record_id_index(), {KeyValue{record.id()}}, record.id(),
+                                 record.offset(), counts));
+    for (const auto& index : trees) {
+      KO_ASSIGN_OR_RETURN(const std::optional<Key> key, KeyInIndex(index->definition(), record));
+      if (key) KO_RETURN_IF_ERROR(InsertKey(*index, *key, record.id(), record.offset(), counts));
+    }
+    return Status::kOk;
+  });
 }
 
 Status RemoveRecordKeys(const RecordCursor& record, MissingKey missing) {
   KO_ASSIGN_OR_RETURN(const FileIndexes::Trees trees, record.file().indexes().All());
-  for (const auto& index : trees) {
-    KO_ASSIGN_OR_RETURN(const std::optional<Key> key, KeyInIndex(index->definition(), record));
-    if (key) KO_RETURN_IF_ERROR(DeleteOldKey(*index, *key, record.id(), missing));
-  }
-  return Status::kOk;
+  return ChangeKeysTogether(record.file(), [&](KeyCountChanges& counts) -> Status {
+    for (const auto& index : trees) {
+      KO_ASSIGN_OR_RETURN(const std::optional<Key> key, KeyInIndex(index->definition(), record));
+      if (key) KO_RETURN_IF_ERROR(DeleteOldKey(*index, *key, record.id(), missing, counts));
+    }
+    return Status::kOk;
+  });
 }
 
 Status EnterChangedRecord(const RecordCursor& record) {
@@ -84,14 +90,19 @@ Result<RecordKeys> RecordKeys::BeforeFlagsChange(const RecordCursor& record) {
 
 Result<bool> RecordKeys::UpdateRecordKeys(const RecordCursor& record) const {
   bool changed = false;
-  for (const OldKey& old : old_keys_) {
-    IndexTree& index = *old.index;
-    KO_ASSIGN_OR_RETURN(const std::optional<Key> key, KeyInIndex(index.definition(), record));
-    if (key == old.key) continue;
-    if (old.key) KO_RETURN_IF_ERROR(DeleteOldKey(index, *old.key, record.id(), MissingKey::kFails));
-    if (key) KO_RETURN_IF_ERROR(InsertKey(index, *key, record.id(), record.offset()));
-    changed = true;
-  }
+  KO_RETURN_IF_ERROR(ChangeKeysTogether(record.file(), [&](KeyCountChanges& counts) -> Status {
+    for (const OldKey& old : old_keys_) {
+      IndexTree& index = *old.index;
+      KO_ASSIGN_OR_RETURN(const std::optional<Key> key, KeyInIndex(index.definition(), record));
+      if (key == old.key) continue;
+      if (old.key) {
+        KO_RETURN_IF_ERROR(DeleteOldKey(index, *old.key, record.id(), MissingKey::kFails, counts));
+      }
+      if (key) KO_RETURN_IF_ERROR(InsertKey(index, *key, record.id(), record.offset(), counts));
+      changed = true;
+    }
+    return Status::kOk;
+  }));
   return changed;
 }
 

@@ -17,6 +17,8 @@ class IndexTree;
 class RecordCursor;
 
 // Enters a newly committed record into the record-id index and into every index that covers it.
+// When one refuses its key, the keys before it stay in, and counted, for the record layer to take
+// out again.
 Status AddRecordKeys(const RecordCursor& record);
 
 enum class MissingKey : uint8_t { kFails, kIsPassedOver };

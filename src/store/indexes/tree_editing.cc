@@ -154,16 +154,29 @@ Status SeekPlaceForNewKey(IndexTree& tree, TreePath& path, const Key& key, Recor
   return order == KeyOrder::kSame ? Status::kDuplicateKey : Status::kOk;
 }
 
+// Puts a new key's slot into the tree. Its count is the caller's to change.
+Status EnterKey(IndexTree& tree, const Key& key, ByteView stored, RecordId record,
+                uint32_t location) {
+  TreePath path(tree);
+  KO_RETURN_IF_ERROR(SeekPlaceForNewKey(tree, path, key, record));
+  return PathEditor(tree, path).Insert(IndexNode::LeafSlot({stored, record, location}));
+}
+
+// The same for a key that goes.
+Status TakeOutKey(IndexTree& tree, const Key& key, const Bytes& stored, RecordId record) {
+  TreePath path(tree);
+  KO_ASSIGN_OR_RETURN(const bool is_there, path.Seek({key, record, stored}));
+  if (!is_there) return Status::kKeyNotFound;
+  return PathEditor(tree, path).Remove();
+}
+
 }  // namespace
 
 Status InsertKey(IndexTree& tree, const Key& key, RecordId record, uint32_t location) {
   StoreFile& file = tree.file();
   KO_ASSIGN_OR_RETURN(const Bytes stored, EncodeKey(file.post_office(), tree.definition(), key));
   return AllOrNothing(file, [&]() -> Status {
-    TreePath path(tree);
-    KO_RETURN_IF_ERROR(SeekPlaceForNewKey(tree, path, key, record));
-    KO_RETURN_IF_ERROR(
-        PathEditor(tree, path).Insert(IndexNode::LeafSlot({stored, record, location})));
+    KO_RETURN_IF_ERROR(EnterKey(tree, key, stored, record, location));
     return UpdateKeyCount(file, tree.definition().id, 1);
   });
 }
@@ -178,12 +191,39 @@ Status DeleteKey(IndexTree& tree, const Key& key, RecordId record) {
   StoreFile& file = tree.file();
   KO_ASSIGN_OR_RETURN(const Bytes stored, EncodeKey(file.post_office(), tree.definition(), key));
   return AllOrNothing(file, [&]() -> Status {
-    TreePath path(tree);
-    KO_ASSIGN_OR_RETURN(const bool is_there, path.Seek({key, record, stored}));
-    if (!is_there) return Status::kKeyNotFound;
-    KO_RETURN_IF_ERROR(PathEditor(tree, path).Remove());
+    KO_RETURN_IF_ERROR(TakeOutKey(tree, key, stored, record));
     return UpdateKeyCount(file, tree.definition().id, -1);
   });
+}
+
+Status InsertKey(IndexTree& tree, const Key& key, RecordId record, uint32_t location,
+                 KeyCountChanges& counts) {
+  StoreFile& file = tree.file();
+  KO_ASSIGN_OR_RETURN(const Bytes stored, EncodeKey(file.post_office(), tree.definition(), key));
+  KO_RETURN_IF_ERROR(
+      AllOrNothing(file, [&] { return EnterKey(tree, key, stored, record, location); }));
+  counts.Add(tree.definition().id, 1);
+  return Status::kOk;
+}
+
+Status DeleteKey(IndexTree& tree, const Key& key, RecordId record, KeyCountChanges& counts) {
+  StoreFile& file = tree.file();
+  KO_ASSIGN_OR_RETURN(const Bytes stored, EncodeKey(file.post_office(), tree.definition(), key));
+  KO_RETURN_IF_ERROR(AllOrNothing(file, [&] { return TakeOutKey(tree, key, stored, record); }));
+  counts.Add(tree.definition().id, -1);
+  return Status::kOk;
+}
+
+Status ChangeKeysTogether(StoreFile& file, FunctionRef<Status(KeyCountChanges&)> change) {
+  KeyCountChanges counts;
+  Status changed = Status::kOk;
+  const Status counted = AllOrNothing(file, [&]() -> Status {
+    changed = change(counts);
+    // A change that failed half-way has voided the bracket already.
+    KO_RETURN_IF_ERROR(CheckChangeAllowed(file));
+    return counts.Write(file);
+  });
+  return FirstFailure(changed, counted);
 }
 
 }  // namespace ko

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/function_ref.h"
 #include "store/indexes/key.h"
 #include "store/record_ids.h"
 #include "store/status.h"
@@ -11,6 +12,8 @@
 namespace ko {
 
 class IndexTree;
+class KeyCountChanges;
+class StoreFile;
 
 // Answers 33482, and changes nothing, when a unique index has the key already; 33494 when the tree
 // would need an eleventh level.
@@ -21,5 +24,17 @@ Status InsertKeyOnce(IndexTree& tree, const Key& key, RecordId record, uint32_t 
 
 // Answers 33481 when the record has no such entry. Its fields need no longer give that key.
 Status DeleteKey(IndexTree& tree, const Key& key, RecordId record);
+
+// The same as InsertKey and DeleteKey, except that the change of the index's count goes into
+// `counts`, for ChangeKeysTogether to write.
+Status InsertKey(IndexTree& tree, const Key& key, RecordId record, uint32_t location,
+                 KeyCountChanges& counts);
+Status DeleteKey(IndexTree& tree, const Key& key, RecordId record, KeyCountChanges& counts);
+
+// Runs `change`, which changes several keys with the two forms above, and then writes their counts
+// together, in one pass over the index list. The counts of the changes that were made are written
+// even when a later one fails, so that the caller may take those back and go on, as after a lone
+// change that fails before it changes anything. A failure to write the counts voids the bracket.
+Status ChangeKeysTogether(StoreFile& file, FunctionRef<Status(KeyCountChanges&)> change);
 
 }  // namespace ko

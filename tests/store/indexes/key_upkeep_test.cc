@@ -3,6 +3,7 @@
 
 #include "store/indexes/index_fixture.h"
 #include "store/post_office_handle.h"
+#include "store/records/record_chain.h"
 
 namespace ko::test {
 namespace {
@@ -83,6 +84,53 @@ TEST_F(KeyUpkeepTest, UniqueIndexComparesWholeTexts) {
   EXPECT_EQ(SetRecordText(post_office_, second, FieldTag::kName, "Long Name 1"),
             Status::kDuplicateKey);
   EXPECT_THAT(Faults(), IsEmpty());
+}
+
+// An index defined after another was deleted takes its place in the list, ahead of older ones. The
+// counts of a record's keys, written together, still go each to its own index.
+TEST_F(KeyUpkeepTest, EachCountIsKeptWhereverTheListHasItsIndex) {
+  const RecordReference dropped = DefineByNumber();
+  const RecordReference by_name = Define(IndexOn({Part::Text(FieldTag::kName, 8)}));
+  const RecordReference by_mailbox =
+      Define(IndexOn({Part::Number(FieldTag::kMailbox)}, kIndexDefinitionFlag));
+  ASSERT_OK(DeleteKeyDefinition(post_office_, dropped));
+  const RecordReference by_number = DefineByNumber();
+  RecordIds listed;
+  for (const FieldEntry& entry : RequireStep(Open({kDirectoryFile, kIndexListRecord}).Entries())) {
+    if (entry.tag == FieldTag::kListedIndex) listed.push_back(entry.value);
+  }
+  ASSERT_THAT(listed, ElementsAre(kRecordIdIndex, kDefinitionsIndex, by_number.id, by_name.id,
+                                  by_mailbox.id));
+
+  const RecordId ann =
+      AddEntry({{kNumberTag, 1}, {FieldTag::kName, "Ann"}, {FieldTag::kMailbox, 1}}).id;
+  const RecordId bob = AddEntry({{kNumberTag, 2}, {FieldTag::kName, "Bob"}}).id;
+  Set(ann, FieldTag::kName, "Amy");
+  Set(bob, FieldTag::kMailbox, 2);
+  EXPECT_THAT(Faults(), IsEmpty());
+  Delete(ann);
+  EXPECT_THAT(Faults(), IsEmpty());
+}
+
+// A list that has lost the count of an index fails the commit of a record that it covers, after
+// the other indexes have taken their keys, and the bracket keeps none of it.
+TEST_F(KeyUpkeepTest, CountThatCannotBeFoundFailsTheCommitAndVoidsTheBracket) {
+  const RecordReference index = DefineByNumber();
+  Change(kIndexListRecord, [](RecordCursor& list) -> Status {
+    // The list ends with the count of the index defined last.
+    KO_ASSIGN_OR_RETURN(const std::vector<FieldEntry> entries, list.Entries());
+    return WriteFieldEntry(list, {FieldTag::kEmptySlot, entries.back().index, 0});
+  });
+
+  StoreChange change = BeginChange();
+  ASSERT_OK_AND_ASSIGN(
+      RecordCursor record,
+      CreateRecord(post_office_, kDirectoryFile, RecordType::kDirectoryEntry, {{kNumberTag, 1}}));
+  EXPECT_EQ(record.Commit(), Status::kIndexNotListed);
+  EXPECT_EQ(change.Commit(), Status::kDamaged);
+  EXPECT_EQ(OpenRecord(post_office_, {kDirectoryFile, record.id()}).status(),
+            Status::kNoSuchRecord);
+  EXPECT_THAT(Walk(index), IsEmpty());
 }
 
 // Where the changed-records index takes equal keys, each commit and deletion is an entry of its
