@@ -1,40 +1,33 @@
 #include "store/pages/unsealed_pages.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "store/pages/check_value.h"
 
 namespace ko {
+namespace {
 
-// Chosen by the page's place and its first stored bytes, which differ as the files' keys do.
-std::span<UnsealedPages::Slot> UnsealedPages::SetOf(uint32_t file_offset, const PageImage& sealed) {
+// Where a page may be kept: from its place and its first stored bytes, which differ from file to
+// file as their keys do.
+size_t SlotOf(uint32_t file_offset, const PageImage& sealed) {
   uint64_t front = 0;
   std::memcpy(&front, sealed.data(), sizeof(front));
   constexpr uint64_t kMixer = 0x9E3779B97F4A7C15;
   const uint64_t hash = (front ^ (uint64_t{file_offset} * kMixer)) * kMixer;
-  return std::span(slots_).subspan(static_cast<size_t>(hash >> 32) % kSets * kWays, kWays);
+  return static_cast<size_t>(hash >> 32) % UnsealedPages::kSlots;
 }
 
-UnsealedPages::Slot& UnsealedPages::Oldest(std::span<Slot> set) {
-  return *std::min_element(set.begin(), set.end(),
-                           [](const Slot& a, const Slot& b) { return a.last_use < b.last_use; });
-}
+}  // namespace
 
 bool UnsealedPages::Unseal(const CipherState& cipher, uint32_t file_offset, PageImage& page) {
-  const std::span<Slot> set = SetOf(file_offset, page);
-  for (Slot& slot : set) {
-    if (slot.used && slot.file_offset == file_offset && slot.sealed == page &&
-        slot.cipher == cipher) {
-      slot.last_use = ++use_clock_;
-      page = slot.plain;
-      return true;
-    }
+  Slot& slot = slots_[SlotOf(file_offset, page)];
+  if (slot.used && slot.file_offset == file_offset && slot.sealed == page &&
+      slot.cipher == cipher) {
+    page = slot.plain;
+    return true;
   }
   // The slot takes the stored bytes first, and holds the page only once it has passed.
-  Slot& slot = Oldest(set);
   slot.used = false;
-  slot.last_use = 0;
   slot.sealed = page;
   keystreams_.Run(cipher, CipherDirection::kDecipher, page, file_offset);
   if (!VerifyPageCheckValue(page)) return false;
@@ -44,7 +37,7 @@ bool UnsealedPages::Unseal(const CipherState& cipher, uint32_t file_offset, Page
 
 void UnsealedPages::Remember(const CipherState& cipher, uint32_t file_offset,
                              const PageImage& plain, const PageImage& sealed) {
-  Slot& slot = Oldest(SetOf(file_offset, sealed));
+  Slot& slot = slots_[SlotOf(file_offset, sealed)];
   slot.sealed = sealed;
   Fill(slot, cipher, file_offset, plain);
 }
@@ -53,7 +46,6 @@ void UnsealedPages::Fill(Slot& slot, const CipherState& cipher, uint32_t file_of
                          const PageImage& plain) {
   slot.used = true;
   slot.file_offset = file_offset;
-  slot.last_use = ++use_clock_;
   slot.cipher = cipher;
   slot.plain = plain;
 }

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -21,12 +20,11 @@ namespace ko {
 class UnsealedPages {
  public:
   // Enough for the pages that a send reads again unchanged, those of the directory and the message
-  // index above all, and for those of a hundred mailboxes that a send to them all wrote and the
-  // next one reads again. Pages that changed since are served by the keystreams.
-  static constexpr size_t kSets = 512;
-  static constexpr size_t kWays = 8;
+  // index above all. The pages of a mailbox that a delivery reads again have mostly changed since,
+  // and are served by the keystreams.
+  static constexpr size_t kSlots = 256;
 
-  UnsealedPages() : slots_(kSets * kWays) {}
+  UnsealedPages() : slots_(kSlots) {}
 
   // Unseals `page`, stored at `file_offset` under `cipher`, in place, as UnsealPage does. Answers
   // whether it passed its check; only a page that passed is kept.
@@ -44,21 +42,16 @@ class UnsealedPages {
   struct Slot {
     bool used = false;
     uint32_t file_offset = 0;
-    uint64_t last_use = 0;  // 0 while unused
     CipherState cipher;
     PageImage sealed{};
     PageImage plain{};
   };
 
-  // The ways of the set where a page stored as `sealed` at that place may be kept.
-  std::span<Slot> SetOf(uint32_t file_offset, const PageImage& sealed);
-  // The way of the set that was used longest ago, or an unused one.
-  static Slot& Oldest(std::span<Slot> set);
   // Keeps `plain` in a slot that holds its stored bytes already.
-  void Fill(Slot& slot, const CipherState& cipher, uint32_t file_offset, const PageImage& plain);
+  static void Fill(Slot& slot, const CipherState& cipher, uint32_t file_offset,
+                   const PageImage& plain);
 
   std::vector<Slot> slots_;
-  uint64_t use_clock_ = 0;
   KeystreamMemo keystreams_;
 };
 

@@ -65,7 +65,7 @@ TEST_F(UnsealedPagesTest, KeptPageServesOnlyTheSameStoredBytesUnderTheSameKeyAnd
 // was changed in its place never comes back as it was.
 TEST_F(UnsealedPagesTest, EveryPageComesOutAsSealedWhateverTheMemoGaveUp) {
   const CipherState keys[] = {KeyWithSalt(1), KeyWithSalt(2), KeyWithSalt(3)};
-  constexpr uint32_t kPlaces = UnsealedPages::kSets * UnsealedPages::kWays / 2;
+  constexpr uint32_t kPlaces = UnsealedPages::kSlots / 2;
   struct Stored {
     PageImage plain;
     PageImage sealed;
