@@ -107,8 +107,9 @@ TEST_F(RecordCursorTest, WalksPassOverEmptiedSlots) {
   EXPECT_THAT(CountHolders(post_office_, entry), IsOkAndHolds(1U));
 }
 
-// A cursor keeps what it read of the record's first piece. Another cursor that makes the record grow
-// puts a link into that piece, in a page that the file holds already, and the first must go by it.
+// A cursor keeps what it read of the record's first piece. Another cursor that makes the record
+// grow puts a link into that piece, in a page that the file holds already, and the first must go by
+// it.
 TEST_F(RecordCursorTest, CursorFollowsARecordThatAnotherCursorMadeGrow) {
   StoreChange change = BeginChange();
   const RecordReference entry =
@@ -124,10 +125,9 @@ TEST_F(RecordCursorTest, CursorFollowsARecordThatAnotherCursorMadeGrow) {
   ASSERT_OK(change.Commit());
 
   EXPECT_THAT(Open(entry).Entries(),
-              IsOkAndHolds(ElementsAre(FieldEntry{FieldTag::kParent, 0, 5},
-                                       FieldEntry{FieldTag::kHolder, 1, 2},
-                                       FieldEntry{FieldTag::kHolder, 2, 3},
-                                       FieldEntry{FieldTag::kHolder, 3, 4})));
+              IsOkAndHolds(ElementsAre(
+                  FieldEntry{FieldTag::kParent, 0, 5}, FieldEntry{FieldTag::kHolder, 1, 2},
+                  FieldEntry{FieldTag::kHolder, 2, 3}, FieldEntry{FieldTag::kHolder, 3, 4})));
   EXPECT_THAT(CheckStoreFile(post_office_, kDirectoryFile), IsEmpty());
 }
 
