@@ -86,8 +86,24 @@ ApiResult<uint32_t> DirectoryList::Count() {
 }
 
 ApiResult<DirectoryRecord> DirectoryList::OpenCurrentEntry() const {
+  KO_ASSIGN_OR_RETURN(DirectoryRecord entry, ReadCurrentEntry());
+  if (entry.record.is_deleted()) return ApiError::kFailed;
+  return entry;
+}
+
+// The view is taken after the read, which may itself bring pages in.
+ApiResult<DirectoryRecord> DirectoryList::ReadCurrentEntry() const {
   if (Current() == kNoItem) return ApiError::kFailed;
-  return DirectoryRecord::Open(GetPostOfficeHandle(), CurrentRecordReference());
+  PostOfficeHandle& post_office = GetPostOfficeHandle();
+  if (kept_entry_ && kept_entry_->item == Current() &&
+      kept_entry_->view == post_office.cache_view()) {
+    return kept_entry_->entry;
+  }
+  kept_entry_.reset();
+  KO_ASSIGN_OR_RETURN(DirectoryRecord entry,
+                      DirectoryRecord::Read(post_office, CurrentRecordReference()));
+  kept_entry_.emplace(KeptEntry{Current(), post_office.cache_view(), entry});
+  return entry;
 }
 
 ApiError DirectoryList::Create(const NewItem& item) {

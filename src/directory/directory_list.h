@@ -12,6 +12,7 @@
 #include "directory/entries/directory_record.h"
 #include "directory/entry_account.h"
 #include "ko/directory_attributes.h"
+#include "store/post_office_handle.h"
 
 namespace ko {
 
@@ -73,8 +74,17 @@ class DirectoryList : public RecordList {
   ApiResult<ItemId> MatchWideKey(std::string_view key, MatchFlags flags);
   const LastLogin& LastLoginOf(const DirectoryRecord& current);
 
+  // The current entry as last read: it stands while the list stays on it and the cache reads the
+  // same. A caller asks for one attribute at a time, and adding a recipient asks for seven.
+  struct KeptEntry {
+    ItemId item = kNoItem;
+    PostOfficeHandle::CacheView view;
+    DirectoryRecord entry;
+  };
+
   DirectoryPlan plan_;
   LastLogin last_login_;  // of the current entry, while that is cached
+  mutable std::optional<KeptEntry> kept_entry_;
 };
 
 // An attribute of an entry of the public directory; -1 when it has been deleted.

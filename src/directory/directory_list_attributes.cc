@@ -146,11 +146,6 @@ constexpr SettableEntryAttribute kSettableEntryAttributes[] = {
 
 }  // namespace
 
-ApiResult<DirectoryRecord> DirectoryList::ReadCurrentEntry() const {
-  KO_ASSIGN_OR_RETURN(const RecordCursor record, OpenCurrentRecord());
-  return DirectoryRecord::From(record);
-}
-
 // An entry whose mailbox cannot be read counts as never logged in.
 const LastLogin& DirectoryList::LastLoginOf(const DirectoryRecord& current) {
   if (!IsCurrentCached()) {

@@ -120,6 +120,16 @@ class PostOfficeHandle {
   // than an entry or record that it has seen since.
   uint64_t view_changes() const { return view_changes_; }
   void NoteViewChange() { ++view_changes_; }
+  // What this handle reads from the cache reads the same while neither count moves: the one above,
+  // and its count of the pages that it handed out to be changed. A value built while such a page
+  // is still being written is not to be kept.
+  struct CacheView {
+    uint64_t view_changes = 0;
+    uint64_t page_changes = 0;
+    friend bool operator==(const CacheView&, const CacheView&) = default;
+  };
+  CacheView cache_view() const { return {view_changes_, page_changes_}; }
+  void NotePageChange() { ++page_changes_; }
   KeyDefinitionCache& key_definitions() { return *key_definitions_; }
   OpenStoreFiles& open_files() { return open_files_; }
   const OpenStoreFiles& open_files() const { return open_files_; }
@@ -156,6 +166,7 @@ class PostOfficeHandle {
   UnsealedPages unsealed_pages_;
   PartWorkers cipher_workers_;
   uint64_t view_changes_ = 0;
+  uint64_t page_changes_ = 0;
 
   // The files close first, while everything above still stands.
   OpenStoreFiles open_files_;

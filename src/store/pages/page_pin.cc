@@ -20,6 +20,7 @@ Result<MutableByteView> PagePin::MarkPageDirty() {
   if (file.bracket().voided()) return Status::kDamaged;
 
   file.bracket().NoteChange();
+  file.post_office().NotePageChange();
   if (entry_->parked) file.post_office().page_cache().DropSwapCopy(*entry_);
   entry_->dirty = true;
   return MutableByteView(entry_->image).last(kPageBodySize);
