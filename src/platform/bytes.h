@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,21 @@ inline size_t CopyBytes(ByteView from, MutableByteView to) {
 inline void XorBytes(ByteView from, MutableByteView to) {
   const size_t count = std::min(from.size(), to.size());
   for (size_t i = 0; i < count; ++i) to[i] ^= from[i];
+}
+
+// How many bytes the two have in common from their starts: a word at a time, then a byte.
+inline size_t CommonPrefixLength(ByteView a, ByteView b) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t same = 0;
+  for (; same + sizeof(uint64_t) <= common; same += sizeof(uint64_t)) {
+    uint64_t from_a = 0;
+    uint64_t from_b = 0;
+    std::memcpy(&from_a, a.data() + same, sizeof(from_a));
+    std::memcpy(&from_b, b.data() + same, sizeof(from_b));
+    if (from_a != from_b) break;
+  }
+  while (same < common && a[same] == b[same]) ++same;
+  return same;
 }
 
 // The loads and stores are for offsets that the caller has checked or that a layout fixes; one out

@@ -65,6 +65,10 @@ class TableCodePage final : public CodePage {
 
   int Compare(ByteView a, ByteView b) const override {
     if (!IsDoubleByte()) {
+      // Equal bytes have equal capitals, so the order is decided where the bytes first differ.
+      const size_t same = CommonPrefixLength(a, b);
+      a = a.subspan(same);
+      b = b.subspan(same);
       const auto capitals = [this](ByteView text) {
         return [this, text](size_t i) { return capitals_[text[i]]; };
       };
