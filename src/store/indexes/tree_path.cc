@@ -51,6 +51,18 @@ Result<bool> TreePath::SeekNear(const IndexPlace& place) {
     return Seek(place);
   }
   Level& leaf = levels_.back();
+  // Look-ups in the order of the index most often want the entry after the one the path is on.
+  if (const size_t next = leaf.slot + 1; next < leaf.node.size()) {
+    KO_ASSIGN_OR_RETURN(const KeyOrder against_here, CompareWithSlot(place, leaf.node, leaf.slot));
+    if (against_here == KeyOrder::kAfter) {
+      KO_ASSIGN_OR_RETURN(const KeyOrder against_next, CompareWithSlot(place, leaf.node, next));
+      if (against_next != KeyOrder::kAfter) {
+        BeginSearch();
+        leaf.slot = next;
+        return against_next == KeyOrder::kSame;
+      }
+    }
+  }
   KO_ASSIGN_OR_RETURN(const KeyOrder against_first, CompareWithSlot(place, leaf.node, 0));
   if (against_first != KeyOrder::kAfter) return Seek(place);
   KO_ASSIGN_OR_RETURN(const size_t slot, SearchNode(place, leaf.node));

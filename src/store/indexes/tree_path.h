@@ -59,7 +59,8 @@ class TreePath {
   // The same, for a path whose nodes are as new as the tree: where the leaf that it ends in holds
   // the place after its first entry and not after its last, the search stays in that leaf, since
   // every entry before the leaf is before its first. A walk through an index in order so meets
-  // one node at each step rather than every node from the root down.
+  // one node at each step rather than every node from the root down, and the entry after the
+  // path's own is tried first, since look-ups in order most often want it.
   Result<bool> SeekNear(const IndexPlace& place);
   // Goes to the neighbouring entry, as part of the same search. 33481 when there is none.
   Status StepSlot(Direction direction);
