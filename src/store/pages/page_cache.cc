@@ -244,6 +244,7 @@ bool PageCache::MayReadAhead(const StoreFile& file, uint32_t number) {
 // A free entry, or else the oldest that holds an unchanged, unpinned page of another file, emptied
 // for the reader's page; null when there is none.
 CacheEntry* PageCache::SpareEntry(const StoreFile& reader) {
+  if (CacheEntry* const free = NextFreeEntry()) return free;
   CacheEntry* spare = nullptr;
   for (CacheEntry& entry : entries_) {
     if (entry.is_free()) {
@@ -379,6 +380,7 @@ void PageCache::LeaveBucket(const CacheEntry& entry) {
 
 // Whoever has the page pinned can go on reading it; the entry is free once they are done.
 void PageCache::Disown(CacheEntry& entry) {
+  free_from_ = std::min(free_from_, static_cast<size_t>(&entry - entries_.data()));
   LeaveBucket(entry);
   entry.file = nullptr;
   entry.dirty = false;
@@ -394,7 +396,17 @@ void PageCache::InstallParked(CacheEntry& entry, const ChangedPage& page) {
   entry.parked = true;
 }
 
+// Entries are taken from the front, so that only one emptied since lies before `free_from_`. One
+// whose last pin went after it was emptied may lie there unnoticed, but a survey finds it.
+CacheEntry* PageCache::NextFreeEntry() {
+  for (; free_from_ < entries_.size(); ++free_from_) {
+    if (entries_[free_from_].is_free()) return &entries_[free_from_++];
+  }
+  return nullptr;
+}
+
 Result<CacheEntry*> PageCache::FindFreeEntry(const StoreFile& requester) {
+  if (CacheEntry* const free = NextFreeEntry()) return free;
   const EntrySurvey survey = SurveyEntries(entries_);
   CacheEntry* entry = survey.oldest_unpinned;
   if (entry != nullptr && !entry->is_free() && DefersWrites(requester)) {

@@ -82,6 +82,7 @@ class PageCache {
   void LeaveBucket(const CacheEntry& entry);
   void Disown(CacheEntry& entry);
 
+  CacheEntry* NextFreeEntry();
   Result<CacheEntry*> FindFreeEntry(const StoreFile& requester);
   size_t CountReusable() const;
   Status ParkDirtyPages(size_t most);
@@ -94,6 +95,7 @@ class PageCache {
   static_assert(kMaxCapacity <= UINT8_MAX, "a bucket size fits its counter");
   std::array<uint8_t, kBuckets> bucket_sizes_{};
   std::array<CacheEntry*, kBuckets> hints_{};
+  size_t free_from_ = 0;  // the entries before it were in use when last looked at
   uint64_t use_clock_ = 0;
   uint64_t read_clock_ = 0;
   SwapFile swap_file_;
