@@ -138,8 +138,12 @@ ApiResult<AttributeValue> ConversationIdValue(Message& message) {
 
 ApiResult<AttributeValue> HeaderItemValue(Message& message, AttributeId id) {
   KO_ASSIGN_OR_RETURN(const auto header, message.HeaderBuffer());
-  KO_ASSIGN_OR_RETURN(const FieldId sender, FindSenderEntry(*header));
-  if (id == KO_ATTR_HEADER_CODE_PAGE) return AttributeValue::Number16(header->CodePage());
+  if (id == KO_ATTR_HEADER_CODE_PAGE) {
+    // A header that cannot be read has no code page of its own.
+    KO_RETURN_IF_ERROR(header->RecordWith(FieldType::kCodePage));
+    return AttributeValue::Number16(header->CodePage());
+  }
+  KO_ASSIGN_OR_RETURN(const FieldId sender, FindSenderEntry(*header, id));
   return GetHeaderAttribute(*header, id, sender);
 }
 
@@ -207,7 +211,7 @@ ApiResult<uint32_t> Message::GetAttrSize(AttributeId id) {
   const bool lies_in_entry = id == KO_ATTR_CONVERSATION_ID && IsInFolder();
   if (value.status() != ApiError::kFailed || lies_in_entry) return value.status();
   KO_ASSIGN_OR_RETURN(const auto header, HeaderBuffer());
-  KO_ASSIGN_OR_RETURN(const FieldId sender, FindSenderEntry(*header));
+  KO_ASSIGN_OR_RETURN(const FieldId sender, FindSenderEntry(*header, id));
   return GetHeaderAttrSize(*header, id, sender);
 }
 

@@ -261,7 +261,9 @@ ValueType HeaderValueType(AttributeId id) {
   }
 }
 
-ApiResult<FieldId> FindSenderEntry(MessageHeader& header) {
+ApiResult<FieldId> FindSenderEntry(MessageHeader& header, AttributeId id) {
+  const HeaderAttribute* attribute = FindAttribute(kHeaderAttributes, id);
+  if (attribute == nullptr || attribute->scope == HeaderScope::kFirstOfType) return kNoField;
   KO_ASSIGN_OR_RETURN(const TaggedField* name, header.FindField(FieldType::kAuthor));
   if (name == nullptr) {
     KO_ASSIGN_OR_RETURN(name, header.FindField(FieldType::kSender));

@@ -40,7 +40,8 @@ std::optional<AttributeValue> HeaderValueWhenAbsent(AttributeId id);
 // The type of any attribute, also of the header's whose ids carry none.
 ValueType HeaderValueType(AttributeId id);
 
-// The entry that a message's own location and comment are those of: the author, else the sender.
-ApiResult<FieldId> FindSenderEntry(MessageHeader& header);
+// The entry at which a message's own attribute is read: for a name's text, location, comment and
+// markers, the author's, else the sender's; for the others none, found without a search.
+ApiResult<FieldId> FindSenderEntry(MessageHeader& header, AttributeId id);
 
 }  // namespace ko

@@ -120,7 +120,7 @@ TEST_F(StoredHeaderTest, AListingReadsOnePageAndLeavesTheRecipientsOnFile) {
   const auto header = Header(*ann_, text);
   faults_.Reset();
   for (const AttributeId id : {KO_ATTR_SENDER, KO_ATTR_SUBJECT, KO_ATTR_PRIORITY, KO_ATTR_DATE}) {
-    EXPECT_OK(GetHeaderAttribute(*header, id, RequireStep(FindSenderEntry(*header))));
+    EXPECT_OK(GetHeaderAttribute(*header, id, RequireStep(FindSenderEntry(*header, id))));
   }
   EXPECT_EQ(faults_.Count(FileOperation::kRead, "qvpoms"), 1);
   EXPECT_THAT(TypesAndNames(header), ElementsAre("3 Bob Jones"));
