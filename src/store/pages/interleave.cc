@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "store/pages/byte_lanes.h"
@@ -259,13 +260,90 @@ class BlockSquares {
   }
 };
 
+// A short block's stripes are the first bytes of a whole block's, so a short block can be turned as
+// the start of a whole one, in a spare block, with each stripe's run of the sequence moved between
+// where the short block has it and where the whole one does. A run is moved as a fixed number of
+// bytes, at least its longest, into spare room after it; runs are moved in the order of the
+// sequence, so that each overwrites what the one before it carried too far. The bytes of a spare
+// block that the short one does not fill are left unset: they reach only places beyond its end.
+constexpr size_t kRunMove = 32;
+constexpr size_t kLongestRun = (kInterleaveBlockSize + kRowSize - 1) / kRowSize;
+static_assert(kLongestRun <= kRunMove);
+using SpareBlock = std::array<uint8_t, kInterleaveBlockSize + kRunMove>;
+
+// A stripe's run has a byte for each whole row of the block, and one more where the stripe starts
+// within the last, short row. For each length of that row, this counts the stripes before each one
+// that have the byte more.
+constexpr auto kLongerRunsBefore = [] {
+  std::array<std::array<uint8_t, kRowSize>, kRowSize> before{};
+  for (size_t last_row = 0; last_row < kRowSize; ++last_row) {
+    for (size_t stripe = 1; stripe < kRowSize; ++stripe) {
+      const bool longer = kStripeStarts[stripe - 1] < last_row;
+      before[last_row][stripe] = static_cast<uint8_t>(before[last_row][stripe - 1] + longer);
+    }
+  }
+  return before;
+}();
+
+// Where the run of each stripe, in the order of the stripes, begins in a block of `size` bytes.
+class RunStarts {
+ public:
+  constexpr explicit RunStarts(size_t size)
+      : rows_(size / kRowSize), longer_before_(kLongerRunsBefore[size % kRowSize]) {}
+  constexpr size_t operator[](size_t stripe) const {
+    return stripe * rows_ + longer_before_[stripe];
+  }
+
+ private:
+  size_t rows_;
+  const std::array<uint8_t, kRowSize>& longer_before_;
+};
+constexpr RunStarts kWholeRunStarts(kInterleaveBlockSize);
+
+template <typename LanesOfAWidth>
+[[gnu::always_inline]] inline void ScatterShortBlock(MutableByteView block) {
+  SpareBlock sequence;
+  SpareBlock whole;
+  CopyBytes(block, sequence);
+  const RunStarts starts(block.size());
+#pragma GCC unroll 17
+  for (size_t stripe = 0; stripe < kRowSize; ++stripe) {
+    std::memcpy(&whole[kWholeRunStarts[stripe]], &sequence[starts[stripe]], kRunMove);
+  }
+  BlockSquares<LanesOfAWidth>::Scatter(whole.data());
+  CopyBytes(ByteView(whole).first(block.size()), block);
+}
+
+template <typename LanesOfAWidth>
+[[gnu::always_inline]] inline void GatherShortBlock(MutableByteView block) {
+  SpareBlock whole;
+  SpareBlock sequence;
+  CopyBytes(block, whole);
+  BlockSquares<LanesOfAWidth>::Gather(whole.data());
+  const RunStarts starts(block.size());
+#pragma GCC unroll 17
+  for (size_t stripe = 0; stripe < kRowSize; ++stripe) {
+    std::memcpy(&sequence[starts[stripe]], &whole[kWholeRunStarts[stripe]], kRunMove);
+  }
+  CopyBytes(ByteView(sequence).first(block.size()), block);
+}
+
+// Below this size a block's bytes are moved one at a time for less than a whole block costs.
+constexpr size_t kShortestTurnedBlock = 32;
+
 template <typename LanesOfAWidth>
 [[gnu::always_inline]] inline void InterleaveBlocksIn(MutableByteView data,
                                                       InterleaveDirection direction) {
   while (!data.empty()) {
     const MutableByteView block = data.first(std::min(data.size(), kInterleaveBlockSize));
-    if (block.size() < kInterleaveBlockSize) {
+    if (block.size() < kShortestTurnedBlock) {
       InterleaveEachByte(block, direction);
+    } else if (block.size() < kInterleaveBlockSize) {
+      if (direction == InterleaveDirection::kScatter) {
+        ScatterShortBlock<LanesOfAWidth>(block);
+      } else {
+        GatherShortBlock<LanesOfAWidth>(block);
+      }
     } else if (direction == InterleaveDirection::kScatter) {
       BlockSquares<LanesOfAWidth>::Scatter(block.data());
     } else {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <numeric>
 
@@ -192,35 +193,39 @@ TEST(InterleaveTest, GatherReadsTheStripesInTheirOrderAndUndoesScatter) {
   EXPECT_EQ(data, plain);
 }
 
-// Whole blocks take another road than short ones, in vectors of either width; all must visit the
-// stripes alike.
-TEST(InterleaveTest, WholeBlocksVisitEveryStripeInItsOrder) {
+// Whole blocks, short blocks and the shortest take three roads, in vectors of either width; all
+// must visit the stripes alike.
+TEST(InterleaveTest, EveryBlockVisitsEveryStripeInItsOrder) {
   constexpr std::array<size_t, 17> kOrder = {0,  7, 14, 4,  11, 1,  8, 15, 5,
                                              12, 2, 9,  16, 6,  13, 3, 10};
-  const Bytes plain = NoiseBytes(2 * kInterleaveBlockSize);
-  Bytes scattered(plain.size());
-  size_t sequence = 0;
-  for (size_t block = 0; block < plain.size(); block += kInterleaveBlockSize) {
-    for (const size_t start : kOrder) {
-      for (size_t position = start; position < kInterleaveBlockSize; position += kOrder.size()) {
-        scattered[block + position] = plain[sequence++];
+  for (const size_t size : {1, 16, 17, 18, 31, 32, 33, 100, 255, 256, 495, 497, 511, 512, 1024,
+                            1024 + 64, 1024 + 300}) {
+    const Bytes plain = NoiseBytes(size);
+    Bytes scattered(plain.size());
+    size_t sequence = 0;
+    for (size_t block = 0; block < plain.size(); block += kInterleaveBlockSize) {
+      const size_t block_size = std::min(kInterleaveBlockSize, plain.size() - block);
+      for (const size_t start : kOrder) {
+        for (size_t position = start; position < block_size; position += kOrder.size()) {
+          scattered[block + position] = plain[sequence++];
+        }
       }
     }
-  }
 
-  for (const size_t vector_size : {16, 32}) {
-    Bytes data = plain;
-    if (!InterleaveBlocksInVectorsOf(vector_size, data, InterleaveDirection::kScatter)) {
-      std::cout << "this processor has no vectors of " << vector_size << " bytes\n";
-      continue;
+    for (const size_t vector_size : {16, 32}) {
+      Bytes data = plain;
+      if (!InterleaveBlocksInVectorsOf(vector_size, data, InterleaveDirection::kScatter)) {
+        std::cout << "this processor has no vectors of " << vector_size << " bytes\n";
+        continue;
+      }
+      EXPECT_EQ(data, scattered) << size << " in vectors of " << vector_size;
+      ASSERT_TRUE(InterleaveBlocksInVectorsOf(vector_size, data, InterleaveDirection::kGather));
+      EXPECT_EQ(data, plain) << size << " in vectors of " << vector_size;
     }
-    EXPECT_EQ(data, scattered) << vector_size;
-    ASSERT_TRUE(InterleaveBlocksInVectorsOf(vector_size, data, InterleaveDirection::kGather));
-    EXPECT_EQ(data, plain) << vector_size;
+    Bytes data = plain;
+    InterleaveBlocks(data, InterleaveDirection::kScatter);
+    EXPECT_EQ(data, scattered) << size;
   }
-  Bytes data = plain;
-  InterleaveBlocks(data, InterleaveDirection::kScatter);
-  EXPECT_EQ(data, scattered);
 }
 
 }  // namespace
