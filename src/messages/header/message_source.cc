@@ -65,14 +65,15 @@ ApiResult<MessageSource> FindReadableForm(Session& session, MessageNumber number
   return ApiError::kMessageMoved;
 }
 
-// Less than `size` where the stream ends.
-ApiResult<Bytes> ReadUpTo(StreamBase& stream, uint32_t selector, uint64_t offset, size_t size) {
+// Adds to `bytes` what the stream holds from `offset`, which is less than `size` where it ends.
+ApiError ReadUpTo(StreamBase& stream, uint32_t selector, uint64_t offset, size_t size,
+                  Bytes& bytes) {
   KO_RETURN_IF_ERROR(stream.Seek(selector, static_cast<int64_t>(offset), SeekOrigin::kStart));
-  Bytes bytes(size);
-  const Transfer read = stream.Read(bytes);
-  KO_RETURN_IF_ERROR(read);
-  bytes.resize(read.count);
-  return bytes;
+  const size_t kept = bytes.size();
+  bytes.resize(kept + size);
+  const Transfer read = stream.Read(MutableByteView(bytes).subspan(kept));
+  bytes.resize(kept + (read.error == ApiError::kOk ? read.count : 0));
+  return read.error;
 }
 
 // Every read of a text costs a page from the server, and most header parts lie within the first.
@@ -94,9 +95,7 @@ class WindowedRunReader {
     if (wanted_end > window_end) {
       // No more than `size`, or the first window: the offset lies within the window.
       const auto more_size = static_cast<size_t>(wanted_end - window_end);
-      KO_ASSIGN_OR_RETURN(const Bytes more,
-                          ReadUpTo(*stream_, selector_, start_ + window_end, more_size));
-      window_.insert(window_.end(), more.begin(), more.end());
+      KO_RETURN_IF_ERROR(ReadUpTo(*stream_, selector_, start_ + window_end, more_size, window_));
     }
     if (!FitsWithin(offset - window_offset_, size, window_.size())) return ApiError::kBadHeader;
     Bytes run = ToBytes(ByteView(window_).subspan(offset - window_offset_, size));
@@ -177,7 +176,8 @@ ApiError MessageSource::ExchangeByte(const RunByte& byte, uint8_t expected, uint
 
   BlobStream text(*session_);
   const uint64_t offset = uint64_t{byte.run_start} + MapStoredOffset(byte.run_size, byte.offset);
-  KO_ASSIGN_OR_RETURN(const Bytes held, ReadUpTo(text, selector_, offset, 1));
+  Bytes held;
+  KO_RETURN_IF_ERROR(ReadUpTo(text, selector_, offset, 1, held));
   if (held != Bytes{expected}) return ApiError::kFailed;
 
   text.Attach(byte.run_start + byte.run_size);

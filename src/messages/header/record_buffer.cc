@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
+#include <cstddef>
 #include <utility>
 
 #include "messages/header/item_entry.h"
@@ -176,17 +176,18 @@ FieldId RecordBuffer::DeleteGroup(FieldId name) {
 ApiError RecordBuffer::ParseFields(ByteView bytes) {
   if (!FitsWithin(length_, bytes.size(), kMaxHeaderSize)) return ApiError::kBadHeader;
   constexpr size_t kUsualFieldCount = 16;
-  std::vector<TaggedField> parsed;
-  parsed.reserve(kUsualFieldCount);
+  const auto kept = static_cast<ptrdiff_t>(fields_.size());
+  fields_.reserve(kUsualFieldCount);
   for (ByteReader reader(bytes); !reader.AtEnd();) {
     const auto offset = static_cast<FieldId>(length_ + bytes.size() - reader.rest().size());
     const auto type = static_cast<FieldType>(reader.U8());
     const ByteView data = reader.Take(reader.U8());
-    if (!reader.ok() || !IsWellFormedField(type, data.size())) return ApiError::kBadHeader;
-    parsed.push_back({offset, type, std::string(AsText(data))});
+    if (!reader.ok() || !IsWellFormedField(type, data.size())) {
+      fields_.erase(fields_.begin() + kept, fields_.end());
+      return ApiError::kBadHeader;
+    }
+    fields_.push_back({offset, type, std::string(AsText(data))});
   }
-  fields_.insert(fields_.end(), std::move_iterator(parsed.begin()),
-                 std::move_iterator(parsed.end()));
   length_ += bytes.size();
   Revise();
   return ApiError::kOk;

@@ -99,6 +99,7 @@ Result<std::optional<Bytes>> DecodeKeyPart(StoreFile& file, const KeyPart& part,
 Result<std::optional<Key>> DecodeKey(StoreFile& file, const KeyDefinition& definition,
                                      const IndexEntry& entry) {
   Key key;
+  key.reserve(definition.parts.size());
   for (const KeyPart& part : definition.parts) {
     if (part.is_number()) {
       key.push_back({StoredNumberOf(part, entry.key)});

@@ -83,6 +83,19 @@ TEST(HeaderRecordTest, RefusesWhatNoSoundHeaderHolds) {
   }
 }
 
+// A header's blocks are parsed one after the other into the same record, so a block that fails
+// must leave the record as the blocks before it made it.
+TEST(HeaderRecordTest, ABlockThatFailsToParseAddsNothing) {
+  RecordBuffer record = SmallRecord();
+  const Bytes before = record.Serialize();
+  const uint64_t revision = record.revision();
+  const auto text = static_cast<uint8_t>(FieldType::kText1);
+  EXPECT_EQ(record.ParseFields(Bytes{text, 2, 'A', 0, text, 4, 'B'}), ApiError::kBadHeader);
+  EXPECT_EQ(record.Serialize(), before);
+  EXPECT_EQ(record.Length(), before.size());
+  EXPECT_EQ(record.revision(), revision);
+}
+
 TEST(HeaderRecordTest, OnlyAnEnclosedHeaderMayPutItsBlockAnywhere) {
   RecordBuffer record = SmallRecord();
   record.fixed().total_length = record.fixed().RecipientBlockLength();
