@@ -349,12 +349,9 @@ size_t PageCache::BucketOf(const StoreFile* file, uint32_t number) {
 }
 
 CacheEntry* PageCache::LookupPage(const StoreFile& file, uint32_t number) {
-  const size_t bucket = BucketOf(&file, number);
-  if (bucket_sizes_[bucket] == 0) return nullptr;
-  CacheEntry*& hint = hints_[bucket];
-  if (hint != nullptr && HoldsPage(*hint, file, number)) return hint;
-  for (CacheEntry& entry : entries_) {
-    if (HoldsPage(entry, file, number)) return hint = &entry;
+  for (uint8_t index = bucket_heads_[BucketOf(&file, number)]; index != kNoEntry;
+       index = next_in_bucket_[index]) {
+    if (HoldsPage(entries_[index], file, number)) return &entries_[index];
   }
   return nullptr;
 }
@@ -369,18 +366,26 @@ void PageCache::Install(CacheEntry& entry, StoreFile& file, uint32_t number) {
   entry.height = 0;
   entry.last_use = ++use_clock_;
   entry.read_at = ++read_clock_;
-  const size_t bucket = BucketOf(&file, number);
-  ++bucket_sizes_[bucket];
-  hints_[bucket] = &entry;
+  uint8_t& head = bucket_heads_[BucketOf(&file, number)];
+  next_in_bucket_[IndexOf(entry)] = head;
+  head = IndexOf(entry);
+}
+
+uint8_t PageCache::IndexOf(const CacheEntry& entry) const {
+  return static_cast<uint8_t>(&entry - entries_.data());
 }
 
 void PageCache::LeaveBucket(const CacheEntry& entry) {
-  if (entry.file != nullptr) --bucket_sizes_[BucketOf(entry.file, entry.number)];
+  if (entry.file == nullptr) return;
+  const uint8_t index = IndexOf(entry);
+  uint8_t* link = &bucket_heads_[BucketOf(entry.file, entry.number)];
+  while (*link != index) link = &next_in_bucket_[*link];
+  *link = next_in_bucket_[index];
 }
 
 // Whoever has the page pinned can go on reading it; the entry is free once they are done.
 void PageCache::Disown(CacheEntry& entry) {
-  free_from_ = std::min(free_from_, static_cast<size_t>(&entry - entries_.data()));
+  free_from_ = std::min<size_t>(free_from_, IndexOf(entry));
   LeaveBucket(entry);
   entry.file = nullptr;
   entry.dirty = false;

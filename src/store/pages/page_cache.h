@@ -31,7 +31,9 @@ class PageCache {
   static constexpr size_t kMinCapacity = 7;
   static constexpr size_t kMaxCapacity = 127;
 
-  explicit PageCache(size_t capacity) : entries_(capacity) {}
+  explicit PageCache(size_t capacity) : entries_(capacity), next_in_bucket_(capacity, kNoEntry) {
+    bucket_heads_.fill(kNoEntry);
+  }
 
   // Answers 33337 when every entry is pinned, and 33348 for a page that no file can have.
   Result<PagePin> GetPage(StoreFile& file, uint32_t number, KeyTrust trust = KeyTrust::kKnown);
@@ -79,6 +81,7 @@ class PageCache {
   void InstallRead(CacheEntry& entry, StoreFile& file, uint32_t number);
   void InstallParked(CacheEntry& entry, const ChangedPage& page);
   static size_t BucketOf(const StoreFile* file, uint32_t number);
+  uint8_t IndexOf(const CacheEntry& entry) const;
   void LeaveBucket(const CacheEntry& entry);
   void Disown(CacheEntry& entry);
 
@@ -89,12 +92,13 @@ class PageCache {
   void ReloadParkedPages();
 
   std::vector<CacheEntry> entries_;
-  // For each bucket of pages, how many entries hold one, and where one was last found. A hint is
-  // always checked, so none is ever cleared; a page whose bucket is empty is not cached at all.
+  // The entries that hold a page of each bucket, as a chain of their indexes: the first in the
+  // bucket's head, each one's next beside it. An entry whose page is dropped leaves its chain.
   static constexpr size_t kBuckets = 1024;
-  static_assert(kMaxCapacity <= UINT8_MAX, "a bucket size fits its counter");
-  std::array<uint8_t, kBuckets> bucket_sizes_{};
-  std::array<CacheEntry*, kBuckets> hints_{};
+  static constexpr uint8_t kNoEntry = UINT8_MAX;
+  static_assert(kMaxCapacity < kNoEntry, "an entry's index fits a link");
+  std::array<uint8_t, kBuckets> bucket_heads_;
+  std::vector<uint8_t> next_in_bucket_;
   size_t free_from_ = 0;  // the entries before it were in use when last looked at
   uint64_t use_clock_ = 0;
   uint64_t read_clock_ = 0;
