@@ -4,9 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "store/record_reference.h"
@@ -37,23 +35,35 @@ class RecordLocationCache {
   void ReleaseFile(StoreFileId file);
 
  private:
-  struct Location {
+  // Entries are numbered by their place in `slots_`, which grows up to the capacity. Every entry
+  // stands in the order of use, the newest first and the forgotten ones last, and each live one in
+  // the chain of its bucket.
+  using Link = uint32_t;
+  static constexpr Link kNone = UINT32_MAX;
+  struct Slot {
     uint64_t key = 0;
     uint32_t offset = 0;
+    bool is_live = false;
+    Link newer = kNone;
+    Link older = kNone;
+    Link next_in_bucket = kNone;
   };
 
-  using ByKey = std::unordered_map<uint64_t, std::list<Location>::iterator>;
-
-  // Makes the entry the newest, if there is one.
-  const Location* Use(uint64_t key);
-  void Store(Location location);
-  ByKey::node_type TakeSpareNode();
+  size_t BucketOf(uint64_t key) const;
+  Link Find(uint64_t key) const;
+  void LeaveBucket(Link slot);
+  // Unlist takes the entry out of the order of use, and the other two put it back at one end.
+  void Unlist(Link slot);
+  void ListNewest(Link slot);
+  void ListOldest(Link slot);
+  void Store(uint64_t key, uint32_t offset);
+  void Forget(Link slot);
 
   size_t capacity_;
-  // The newest first; behind the entries are as many forgotten ones as there are spare nodes.
-  std::list<Location> by_use_;
-  ByKey by_key_;
-  std::vector<ByKey::node_type> spare_nodes_;
+  std::vector<Slot> slots_;
+  std::vector<Link> bucket_heads_;
+  Link newest_ = kNone;
+  Link oldest_ = kNone;
   std::map<uint64_t, uint32_t> held_;
 };
 
