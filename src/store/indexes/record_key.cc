@@ -69,6 +69,7 @@ Result<bool> GivesStoredPart(const PostOfficeHandle& post_office, const KeyPart&
 Result<std::optional<Key>> BuildRecordKey(const KeyDefinition& definition,
                                           const RecordCursor& record) {
   Key key;
+  key.reserve(definition.parts.size());
   for (const KeyPart& part : definition.parts) {
     KO_ASSIGN_OR_RETURN(std::optional<KeyValue> value, ReadPartValue(part, record));
     if (!value) return std::nullopt;

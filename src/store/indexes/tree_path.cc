@@ -24,6 +24,9 @@ std::optional<size_t> SlotOfChild(const IndexNode& parent, uint32_t child) {
   return std::nullopt;
 }
 
+// Trees of a few thousand entries have a root and a level of leaves under it.
+constexpr size_t kUsualTreeDepth = 4;
+
 // A writer that finds a child split again each time it is read again cannot be waited out.
 constexpr int kMaxChildChoices = 3;
 
@@ -225,6 +228,7 @@ Status TreePath::EnterNode(uint32_t page) {
   if (levels_.size() == kMaxTreeDepth) return Status::kIndexChanged;
   KO_ASSIGN_OR_RETURN(NodeCopy copy, tree_.CopyNode(page));
   if (++nodes_met_ > tree_.file().pages().ends.page_count()) return Status::kIndexChanged;
+  levels_.reserve(kUsualTreeDepth);
   levels_.push_back({page, std::move(copy.node), 0, copy.read_at});
   return Status::kOk;
 }

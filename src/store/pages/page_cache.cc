@@ -291,6 +291,7 @@ void PageCache::DropPages(StoreFile& file) {
 
 std::vector<ChangedPage> PageCache::ChangedPages(const StoreFile& file) const {
   std::vector<const CacheEntry*> cached;
+  cached.reserve(entries_.size());
   for (const CacheEntry& entry : entries_) {
     if (entry.file == &file && entry.dirty && !entry.parked) cached.push_back(&entry);
   }

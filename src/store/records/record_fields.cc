@@ -159,6 +159,8 @@ Status RecordCursor::WriteRecordFields(std::span<FieldRequest> requests,
 
   std::vector<FieldEntry> entries;
   std::vector<FieldTag> tags;
+  entries.reserve(requests.size());
+  tags.reserve(requests.size());
   EmptySlots empty(*this, static_cast<size_t>(
                               std::ranges::count(requests, kNoEntryIndex, &FieldRequest::index)));
   for (size_t i = 0; i < requests.size(); ++i) {
@@ -176,6 +178,8 @@ Status RecordCursor::DeleteFields(std::span<FieldRequest> requests) {
 
   std::vector<FieldEntry> entries;
   std::vector<FieldTag> tags;
+  entries.reserve(requests.size());
+  tags.reserve(requests.size());
   for (FieldRequest& request : requests) {
     request.status = ReadField(request);
     KO_RETURN_IF_ERROR(AnswerOfChange(request.status, requests.size()));
