@@ -44,6 +44,7 @@ Status FileIndexes::ReloadIfChanged() { return is_loaded_ ? Load() : Status::kOk
 
 void FileIndexes::Adopt(const KeyDefinitionSet& set) {
   Trees adopted;
+  adopted.reserve(set.definitions.size());
   for (const auto& definition : set.definitions) {
     if (definition->id == kRecordIdIndex) continue;
     std::shared_ptr<IndexTree> tree = FindLoaded(definition->id);

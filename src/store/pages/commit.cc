@@ -67,6 +67,12 @@ class RunWriter {
 
   RunWriter(StoreFile& file, PageCache& cache) : file_(file), cache_(cache), batch_(file) {}
 
+  // Makes room for the pages of the commit, or for as many as are ever written before a Settle.
+  void Expect(size_t pages) {
+    batch_.Expect(std::min(pages, kMostUnsettled + kMostPages));
+    unsettled_whole_.reserve(std::min(pages, kMostUnsettled + kMostPages));
+  }
+
   // Where the page's bytes go, after those of the run so far. A page that is only partly written
   // stays changed.
   Result<PageImage*> Add(uint32_t number, bool whole = true) {
@@ -194,6 +200,8 @@ Status CommitStoreFile(StoreFile& file) {
   KO_ASSIGN_OR_RETURN(plan.read_back, cache.ReadBackParkedPages(file, old_page_count));
 
   RunWriter writer(file, cache);
+  // The header, and the page where record space used to end, may come in besides.
+  writer.Expect(plan.appended.size() + plan.rewritten.size() + 2);
   KO_RETURN_IF_ERROR(AddAppendedTail(file, cache, plan, writer));
   for (const uint32_t page : plan.appended) {
     KO_RETURN_IF_ERROR(AddChangedPage(file, cache, plan, page, writer));

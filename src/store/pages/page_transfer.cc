@@ -204,6 +204,13 @@ Status WriteFilePage(StoreFile& file, uint32_t number, const PageImage& page) {
   return written;
 }
 
+void PageWriteBatch::Expect(size_t pages) {
+  runs_.reserve(pages);
+  numbers_.reserve(pages);
+  plain_.reserve(pages);
+  sealed_.reserve(pages * kPageSize);
+}
+
 Status PageWriteBatch::Write(uint32_t first_number, std::span<const PageImage> pages) {
   file_.pages().read_around.ForgetPages(first_number, pages.size());
   Run& run = runs_.emplace_back(Run{.first = plain_.size(), .count = pages.size()});

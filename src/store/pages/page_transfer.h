@@ -71,6 +71,9 @@ class PageWriteBatch {
  public:
   explicit PageWriteBatch(StoreFile& file) : file_(file) {}
 
+  // Makes room for as many pages written before the next Verify.
+  void Expect(size_t pages);
+
   // Seals a run of pages that follow each other in the file and writes it in one transfer, the
   // first page first. A failure is answered, and the run goes again at the next Verify.
   Status Write(uint32_t first_number, std::span<const PageImage> pages);
