@@ -104,6 +104,7 @@ Status UpdateKeyCount(StoreFile& file, RecordId index, int change) {
 void KeyCountChanges::Add(RecordId index, int change) {
   const auto known = std::ranges::find(changes_, index, &Change::index);
   if (known == changes_.end()) {
+    changes_.reserve(kUsualIndexCount);
     changes_.push_back({index, change});
   } else {
     known->change += change;
@@ -117,6 +118,7 @@ Status KeyCountChanges::Write(StoreFile& file) const {
     std::optional<FieldEntry> entry;
   };
   std::vector<Count> counts;
+  counts.reserve(changes_.size());
   for (const Change& change : changes_) {
     if (change.change != 0) {
       counts.push_back({{change.index, FieldTag::kIndexKeyCount}, change.change});

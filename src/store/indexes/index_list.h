@@ -38,6 +38,8 @@ class KeyCountChanges {
     RecordId index = 0;
     int change = 0;
   };
+  // A mailbox has about as many indexes.
+  static constexpr size_t kUsualIndexCount = 8;
 
   std::vector<Change> changes_;  // one for each index
 };

@@ -32,12 +32,14 @@ void IndexNode::StoreInto(MutableByteView body) const {
 
 Bytes IndexNode::LeafSlot(const IndexEntry& entry) {
   Bytes slot;
+  slot.reserve(entry.key.size() + 2 * sizeof(uint32_t));
   ByteWriter(slot).Append(entry.key).U32(entry.record).U32(entry.location);
   return slot;
 }
 
 Bytes IndexNode::InnerSlot(ByteView bound, uint32_t child) {
   Bytes slot;
+  slot.reserve(bound.size() + sizeof(uint32_t));
   ByteWriter(slot).Append(bound).U32(child);
   return slot;
 }

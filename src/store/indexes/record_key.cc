@@ -119,6 +119,7 @@ Bytes SwapNameParts(ByteView text) {
   const size_t first_size = UpToNul(AsText(text)).size() + 1;
   if (first_size >= text.size()) return ToBytes(text);
   Bytes swapped;
+  swapped.reserve(text.size());
   ByteWriter(swapped)
       .Append(text.subspan(first_size, text.size() - first_size - 1))
       .U8(' ')

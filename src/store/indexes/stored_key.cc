@@ -65,6 +65,7 @@ Result<StoredText> FitTextToPart(const PostOfficeHandle& post_office, const KeyP
 Result<Bytes> EncodeKey(const PostOfficeHandle& post_office, const KeyDefinition& definition,
                         const Key& key) {
   Bytes encoded;
+  encoded.reserve(definition.key_length);
   ByteWriter writer(encoded);
   for (size_t i = 0; i < definition.parts.size(); ++i) {
     const KeyPart& part = definition.parts[i];

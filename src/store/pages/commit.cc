@@ -35,6 +35,8 @@ CommitPlan PlanCommit(std::vector<ChangedPage> changed, uint32_t old_page_count)
     return a.page_class != b.page_class ? a.page_class < b.page_class : a.height > b.height;
   });
   CommitPlan plan;
+  plan.appended.reserve(changed.size());
+  plan.rewritten.reserve(changed.size());
   for (const ChangedPage& page : changed) {
     if (page.number == kHeaderPageNumber) {
       plan.header = true;

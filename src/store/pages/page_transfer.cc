@@ -242,6 +242,7 @@ uint32_t PageWriteBatch::FileOffset(size_t page) const { return FileOffsetOfPage
 // run, since a read of that size takes about as long as one of a page.
 void PageWriteBatch::ReadBack() {
   std::vector<Run*> written;
+  written.reserve(runs_.size());
   for (Run& run : runs_) {
     if (IsOk(run.status)) written.push_back(&run);
   }

@@ -32,9 +32,13 @@ Result<uint32_t> ResolveRecord(StoreFile& file, RecordId id) {
   return found;
 }
 
+// Most records have no more fields than this.
+constexpr size_t kUsualEntryCount = 16;
+
 template <typename Wanted>
 Result<std::vector<FieldEntry>> CollectEntries(const RecordCursor& record, Wanted wanted) {
   std::vector<FieldEntry> entries;
+  entries.reserve(kUsualEntryCount);
   const auto collect = [&](const FieldEntry& entry) {
     if (wanted(entry)) entries.push_back(entry);
     return false;
