@@ -99,7 +99,7 @@ struct MessageNumberAttribute {
   MessageNumberReader read;
 };
 
-constexpr MessageNumberAttribute kMessageNumbers[] = {
+constexpr MessageNumberAttribute kMessageNumberRows[] = {
     {KO_ATTR_CONTAINER_KIND, FromFolder<&MessageFolder::container_kind>},
     {KO_ATTR_CONTAINER_ITEM, FromFolder<&MessageFolder::opener_item>},
     {KO_ATTR_MAILBOX_OWNER, FromFolder<&MessageFolder::owner>},
@@ -129,6 +129,9 @@ constexpr MessageNumberAttribute kMessageNumbers[] = {
     {KO_ATTR_RECIPIENT_SUMMARY_SIZE, RecipientSummarySize},
     {KO_ATTR_MESSAGE_KEY, MessageKey},
 };
+// Every attribute of a listed message is looked for here first.
+constexpr auto kMessageNumbers = SortById(kMessageNumberRows);
+static_assert(HasDistinctIds(kMessageNumbers));
 
 ApiResult<AttributeValue> ConversationIdValue(Message& message) {
   KO_ASSIGN_OR_RETURN(const auto conversation, ReadConversationId(message));
@@ -187,7 +190,7 @@ ApiError SetOriginalFromCaller(Message& message, const AttributeInput& value) {
 }  // namespace
 
 ApiResult<AttributeValue> Message::GetAttribute(AttributeId id) {
-  if (const auto* number = FindAttribute(kMessageNumbers, id)) {
+  if (const auto* number = FindSortedAttribute(kMessageNumbers, id)) {
     return NumberValue(number->read(*this));
   }
   switch (id) {

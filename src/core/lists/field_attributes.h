@@ -9,6 +9,9 @@
 //   if (const auto* field = FindAttribute(kFolderFields, id)) return ReadCurrentField(*field);
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -40,6 +43,32 @@ constexpr auto FindAttribute(const Table& table, AttributeId id) -> decltype(std
     if (row.id == id) return &row;
   }
   return nullptr;
+}
+
+// A long table that is searched often, in the order of its ids, for FindSortedAttribute. No two of
+// its rows may share an id, which HasDistinctIds tells at compile time.
+template <typename Row, size_t kRows>
+constexpr std::array<Row, kRows> SortById(const Row (&table)[kRows]) {
+  std::array<Row, kRows> sorted{};
+  std::copy(std::begin(table), std::end(table), sorted.begin());
+  std::sort(sorted.begin(), sorted.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+  return sorted;
+}
+
+template <typename Row, size_t kRows>
+constexpr bool HasDistinctIds(const std::array<Row, kRows>& sorted) {
+  return std::adjacent_find(sorted.begin(), sorted.end(), [](const Row& a, const Row& b) {
+           return a.id == b.id;
+         }) == sorted.end();
+}
+
+// The row with that `id` in a table made by SortById, or null.
+template <typename Row, size_t kRows>
+constexpr const Row* FindSortedAttribute(const std::array<Row, kRows>& sorted, AttributeId id) {
+  const auto found =
+      std::lower_bound(sorted.begin(), sorted.end(), id,
+                       [](const Row& row, AttributeId wanted) { return row.id < wanted; });
+  return found != sorted.end() && found->id == id ? &*found : nullptr;
 }
 
 ApiResult<AttributeValue> ReadFieldAttribute(const RecordCursor& record,
