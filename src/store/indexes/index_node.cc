@@ -19,8 +19,11 @@ Result<IndexNode> IndexNode::FromPage(PageKind kind, uint32_t key_length, ByteVi
   IndexNode node(kind, key_length);
   ByteReader reader(body);
   const uint16_t count = reader.U16();
-  node.slots_ = ToBytes(reader.Take(count * node.slot_size()));
+  const ByteView slots = reader.Take(count * node.slot_size());
   if (!reader.ok()) return Status::kIndexChanged;
+  // With room for the slot that a writer inserts before the node splits.
+  node.slots_.reserve(slots.size() + node.slot_size());
+  node.slots_.assign(slots.begin(), slots.end());
   return node;
 }
 
