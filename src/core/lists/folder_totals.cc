@@ -46,6 +46,8 @@ class TotalsChanges {
   void ReadAhead(std::span<const FieldTag> tags) {
     std::array<uint32_t, kTotalsAtOnce> values{};
     if (tags.size() > values.size() || record_.FirstNumbers(tags, values) != Status::kOk) return;
+    read_.reserve(tags.size());
+    changed_.reserve(changed_.size() + tags.size());
     for (size_t i = 0; i < tags.size(); ++i) read_.emplace_back(tags[i], values[i]);
   }
 
