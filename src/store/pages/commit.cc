@@ -71,8 +71,9 @@ class RunWriter {
 
   // Makes room for the pages of the commit, or for as many as are ever written before a Settle.
   void Expect(size_t pages) {
-    batch_.Expect(std::min(pages, kMostUnsettled + kMostPages));
-    unsettled_whole_.reserve(std::min(pages, kMostUnsettled + kMostPages));
+    const size_t most = std::min(pages, kMostUnsettled + kMostPages);
+    batch_.Expect(most);
+    unsettled_whole_.reserve(most);
   }
 
   // Where the page's bytes go, after those of the run so far. A page that is only partly written
