@@ -1,36 +1,48 @@
 #include "store/indexes/index_node.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace ko {
-namespace {
-
-constexpr size_t kSlotCountSize = sizeof(uint16_t);
-constexpr size_t kNodeWordSize = sizeof(uint32_t);
 
 // A leaf has room for two slots of the longest key, and no more.
-static_assert(2 * (kMaxKeyLength + 2 * kNodeWordSize) <= kPageBodySize - kSlotCountSize);
-static_assert(2 * (kMaxKeyLength + 1 + 2 * kNodeWordSize) > kPageBodySize - kSlotCountSize);
+static_assert(2 * (kMaxKeyLength + 2 * sizeof(uint32_t)) <= kPageBodySize - sizeof(uint16_t));
+static_assert(2 * (kMaxKeyLength + 1 + 2 * sizeof(uint32_t)) > kPageBodySize - sizeof(uint16_t));
 
-}  // namespace
+IndexNode::IndexNode(const IndexNode& other)
+    : kind_(other.kind_), key_length_(other.key_length_), used_(other.used_) {
+  std::memcpy(slots_.data(), other.slots_.data(), used_);
+}
 
-Result<IndexNode> IndexNode::FromPage(PageKind kind, uint32_t key_length, ByteView body) {
+IndexNode& IndexNode::operator=(const IndexNode& other) {
+  if (this == &other) return *this;
+  kind_ = other.kind_;
+  key_length_ = other.key_length_;
+  used_ = other.used_;
+  std::memcpy(slots_.data(), other.slots_.data(), used_);
+  return *this;
+}
+
+Status IndexNode::LoadPage(PageKind kind, uint32_t key_length, ByteView body) {
+  used_ = 0;
   if (kind != PageKind::kLeafNode && kind != PageKind::kInnerNode) return Status::kIndexChanged;
-  IndexNode node(kind, key_length);
+  kind_ = kind;
+  key_length_ = key_length;
   ByteReader reader(body);
   const uint16_t count = reader.U16();
-  const ByteView slots = reader.Take(count * node.slot_size());
+  const ByteView slots = reader.Take(count * slot_size());
   if (!reader.ok()) return Status::kIndexChanged;
-  // With room for the slot that a writer inserts before the node splits.
-  node.slots_.reserve(slots.size() + node.slot_size());
-  node.slots_.assign(slots.begin(), slots.end());
-  return node;
+  static_assert(kPageBodySize - kSlotCountSize <= kRoom);
+  std::memcpy(slots_.data(), slots.data(), slots.size());
+  used_ = slots.size();
+  return Status::kOk;
 }
 
 void IndexNode::StoreInto(MutableByteView body) const {
   std::fill(body.begin(), body.end(), uint8_t{0});
   StoreU16(body, 0, static_cast<uint16_t>(size()));
-  CopyBytes(slots_, body.subspan(kSlotCountSize));
+  CopyBytes(used_slots(), body.subspan(kSlotCountSize));
 }
 
 Bytes IndexNode::LeafSlot(const IndexEntry& entry) {
@@ -47,7 +59,7 @@ Bytes IndexNode::InnerSlot(ByteView bound, uint32_t child) {
   return slot;
 }
 
-bool IndexNode::fits_in_page() const { return kSlotCountSize + slots_.size() <= kPageBodySize; }
+bool IndexNode::fits_in_page() const { return kSlotCountSize + used_ <= kPageBodySize; }
 
 size_t IndexNode::capacity() const { return (kPageBodySize - kSlotCountSize) / slot_size(); }
 
@@ -61,26 +73,33 @@ IndexEntry IndexNode::entry(size_t slot) const {
 uint32_t IndexNode::child(size_t slot) const { return LoadU32(SlotBytes(slot), key_length_); }
 
 void IndexNode::InsertSlot(size_t before, ByteView slot) {
-  slots_.insert(StartOf(before), slot.begin(), slot.end());
+  if (used_ + slot.size() > kRoom || slot.size() != slot_size() || before > size()) std::abort();
+  uint8_t* const start = StartOf(before);
+  std::memmove(start + slot.size(), start, used_ - before * slot_size());
+  std::memcpy(start, slot.data(), slot.size());
+  used_ += slot.size();
 }
 
-void IndexNode::RemoveSlot(size_t slot) { slots_.erase(StartOf(slot), StartOf(slot + 1)); }
+void IndexNode::RemoveSlot(size_t slot) {
+  if (slot >= size()) std::abort();
+  uint8_t* const start = StartOf(slot);
+  std::memmove(start, start + slot_size(), used_ - (slot + 1) * slot_size());
+  used_ -= slot_size();
+}
 
 IndexNode IndexNode::SplitOff(size_t first) {
+  if (first > size()) std::abort();
   IndexNode right(kind_, key_length_);
-  right.slots_.assign(StartOf(first), slots_.end());
-  slots_.erase(StartOf(first), slots_.end());
+  right.used_ = used_ - first * slot_size();
+  std::memcpy(right.slots_.data(), StartOf(first), right.used_);
+  used_ = first * slot_size();
   return right;
 }
 
 size_t IndexNode::slot_size() const { return key_length_ + (is_leaf() ? 2 : 1) * kNodeWordSize; }
 
 ByteView IndexNode::SlotBytes(size_t slot) const {
-  return ByteView(slots_).subspan(slot * slot_size(), slot_size());
-}
-
-Bytes::iterator IndexNode::StartOf(size_t slot) {
-  return slots_.begin() + static_cast<std::ptrdiff_t>(slot * slot_size());
+  return used_slots().subspan(slot * slot_size(), slot_size());
 }
 
 }  // namespace ko

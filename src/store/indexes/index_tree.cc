@@ -1,7 +1,5 @@
 #include "store/indexes/index_tree.h"
 
-#include <utility>
-
 #include "store/indexes/index_list.h"
 #include "store/pages/file_growth.h"
 #include "store/pages/logical_space.h"
@@ -17,18 +15,18 @@ Result<uint32_t> IndexTree::GetRootPage() {
 }
 
 Result<IndexNode> IndexTree::ReadNode(uint32_t page) const {
-  KO_ASSIGN_OR_RETURN(NodeCopy copy, CopyNode(page));
-  return std::move(copy.node);
+  IndexNode node(PageKind::kLeafNode, definition_->key_length);
+  KO_RETURN_IF_ERROR(CopyNode(page, node).status());
+  return node;
 }
 
-Result<NodeCopy> IndexTree::CopyNode(uint32_t page, uint64_t read_since) const {
+Result<uint64_t> IndexTree::CopyNode(uint32_t page, IndexNode& node, uint64_t read_since) const {
   if (page > kLastPageNumber) return Status::kIndexChanged;
   KO_ASSIGN_OR_RETURN(const PagePin pin,
                       GetPageForOffset(*file_, page * kPageBodySize, Space::kPages, read_since));
   if (pin.owner() != definition_->id) return Status::kIndexChanged;
-  KO_ASSIGN_OR_RETURN(IndexNode node,
-                      IndexNode::FromPage(pin.kind(), definition_->key_length, pin.body()));
-  return NodeCopy{std::move(node), pin.read_at()};
+  KO_RETURN_IF_ERROR(node.LoadPage(pin.kind(), definition_->key_length, pin.body()));
+  return pin.read_at();
 }
 
 Status IndexTree::WriteNode(uint32_t page, const IndexNode& node, size_t height) {

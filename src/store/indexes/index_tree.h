@@ -15,12 +15,6 @@ namespace ko {
 
 class StoreFile;
 
-// A node as its page held it, and when the page cache read that page from the file.
-struct NodeCopy {
-  IndexNode node;
-  uint64_t read_at = 0;
-};
-
 class IndexTree {
  public:
   IndexTree(StoreFile& file, std::shared_ptr<const KeyDefinition> definition)
@@ -50,9 +44,10 @@ class IndexTree {
 
   // Answers 33496 for a page that is no node of this tree.
   Result<IndexNode> ReadNode(uint32_t page) const;
-  // A copy that the cache read before `read_since`, a read_at of the cache, is read again: see
+  // The same into `node`, answering when the page cache read the page from the file. A page that
+  // the cache read before `read_since`, a read_at of the cache, is read again: see
   // PageCache::GetPageReadSince.
-  Result<NodeCopy> CopyNode(uint32_t page, uint64_t read_since = 0) const;
+  Result<uint64_t> CopyNode(uint32_t page, IndexNode& node, uint64_t read_since = 0) const;
   // `height` counts the levels below the node: 0 for a leaf.
   Status WriteNode(uint32_t page, const IndexNode& node, size_t height);
   // Writes the node to a new page, and answers its number.

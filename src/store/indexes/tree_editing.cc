@@ -125,7 +125,7 @@ class PathEditor {
   }
 
   IndexTree& tree_;
-  std::vector<TreePath::Level>& levels_;
+  TreePath::Levels& levels_;
   size_t depth_ = levels_.size();
 };
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <utility>
 
 #include "store/indexes/index_tree.h"
 #include "store/io/store_file.h"
@@ -23,9 +22,6 @@ std::optional<size_t> SlotOfChild(const IndexNode& parent, uint32_t child) {
   }
   return std::nullopt;
 }
-
-// Trees of a few thousand entries have a root and a level of leaves under it.
-constexpr size_t kUsualTreeDepth = 4;
 
 // A writer that finds a child split again each time it is read again cannot be waited out.
 constexpr int kMaxChildChoices = 3;
@@ -149,21 +145,22 @@ Status TreePath::ClimbToSibling(Direction direction) {
       --level.slot;
       return Status::kOk;
     }
-    const Level child = std::move(level);
+    const uint32_t child_page = level.page;
+    const uint64_t child_read_at = level.read_at;
     levels_.pop_back();
     if (levels_.empty()) return Status::kKeyNotFound;
-    KO_RETURN_IF_ERROR(ReturnToParent(child));
+    KO_RETURN_IF_ERROR(ReturnToParent(child_page, child_read_at));
   }
 }
 
 // A parent that no longer leads to the child has lost it to a sibling that the path does not know.
-Status TreePath::ReturnToParent(const Level& child) {
+Status TreePath::ReturnToParent(uint32_t child_page, uint64_t child_read_at) {
   Level& parent = levels_.back();
-  KO_RETURN_IF_ERROR(ReadAgain(parent, child.read_at));
-  if (parent.slot < parent.node.size() && parent.node.child(parent.slot) == child.page) {
+  KO_RETURN_IF_ERROR(ReadAgain(parent, child_read_at));
+  if (parent.slot < parent.node.size() && parent.node.child(parent.slot) == child_page) {
     return Status::kOk;
   }
-  const std::optional<size_t> slot = SlotOfChild(parent.node, child.page);
+  const std::optional<size_t> slot = SlotOfChild(parent.node, child_page);
   if (!slot) return Status::kIndexChanged;
   parent.slot = *slot;
   return Status::kOk;
@@ -212,25 +209,28 @@ Result<bool> TreePath::ChooseAgainFromRight(size_t level, uint64_t read_since) {
     if (!is_same_above) return false;
   }
   if (!is_same) {
-    levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(level) + 1, levels_.end());
+    levels_.KeepFirst(level + 1);
   }
   return is_same;
 }
 
 Status TreePath::ReadAgain(Level& level, uint64_t read_since) {
-  KO_ASSIGN_OR_RETURN(NodeCopy copy, tree_.CopyNode(level.page, read_since));
-  level.node = std::move(copy.node);
-  level.read_at = copy.read_at;
+  KO_ASSIGN_OR_RETURN(level.read_at, tree_.CopyNode(level.page, level.node, read_since));
   return Status::kOk;
 }
 
+// The node is copied straight into its level, which goes again if the copy fails.
 Status TreePath::EnterNode(uint32_t page) {
   if (levels_.size() == kMaxTreeDepth) return Status::kIndexChanged;
-  KO_ASSIGN_OR_RETURN(NodeCopy copy, tree_.CopyNode(page));
-  if (++nodes_met_ > tree_.file().pages().ends.page_count()) return Status::kIndexChanged;
-  levels_.reserve(kUsualTreeDepth);
-  levels_.push_back({page, std::move(copy.node), 0, copy.read_at});
-  return Status::kOk;
+  Level& level = levels_.Add(page);
+  const Result<uint64_t> read_at = tree_.CopyNode(page, level.node);
+  Status entered = read_at.status();
+  if (read_at.ok()) {
+    level.read_at = *read_at;
+    if (++nodes_met_ > tree_.file().pages().ends.page_count()) entered = Status::kIndexChanged;
+  }
+  if (entered != Status::kOk) levels_.pop_back();
+  return entered;
 }
 
 }  // namespace ko

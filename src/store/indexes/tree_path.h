@@ -10,10 +10,10 @@
 // answers 33496, and the search is then made again on a refreshed file (search_retries.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "store/indexes/index_node.h"
 #include "store/indexes/key.h"
@@ -44,11 +44,41 @@ struct IndexPlace {
 // path leads nowhere.
 class TreePath {
  public:
+  // Levels::Add sets every field.
   struct Level {
+    Level() : node(PageKind::kLeafNode, 0) {}
+
     uint32_t page;
     IndexNode node;
-    size_t slot = 0;
-    uint64_t read_at = 0;  // when the page cache read the copy's page from the file
+    size_t slot;
+    uint64_t read_at;  // when the page cache read the copy's page from the file
+  };
+
+  // The levels live in the path, so that a seek allocates nothing.
+  class Levels {
+   public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Level& operator[](size_t level) { return levels_[level]; }
+    Level& back() { return levels_[size_ - 1]; }
+    const Level& back() const { return levels_[size_ - 1]; }
+
+    // The node is the caller's to fill. There must be room for another level.
+    Level& Add(uint32_t page) {
+      Level& level = levels_[size_++];
+      level.page = page;
+      level.slot = 0;
+      level.read_at = 0;
+      return level;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+    // Keeps the first `count` levels, those nearest the root.
+    void KeepFirst(size_t count) { size_ = count; }
+
+   private:
+    std::array<Level, kMaxTreeDepth> levels_;
+    size_t size_ = 0;
   };
 
   explicit TreePath(IndexTree& tree) : tree_(tree) {}
@@ -74,7 +104,7 @@ class TreePath {
   }
 
   // The root comes first.
-  std::vector<Level>& levels() { return levels_; }
+  Levels& levels() { return levels_; }
 
  private:
   Result<KeyOrder> CompareWithSlot(const IndexPlace& place, const IndexNode& node,
@@ -82,7 +112,7 @@ class TreePath {
   Result<size_t> SearchNode(const IndexPlace& place, const IndexNode& node) const;
   Status DescendToLeaf(const IndexPlace& place);
   Status ClimbToSibling(Direction direction);
-  Status ReturnToParent(const Level& child);
+  Status ReturnToParent(uint32_t child_page, uint64_t child_read_at);
   Status EnterChildFromRight();
   // Reads the node at `level` again, no earlier than `read_since`, and answers whether it still
   // chooses the child that the path goes on to. Where one does not, the path ends there.
@@ -93,7 +123,7 @@ class TreePath {
   Status EnterChild() { return EnterNode(levels_.back().node.child(levels_.back().slot)); }
 
   IndexTree& tree_;
-  std::vector<Level> levels_;
+  Levels levels_;
   uint32_t nodes_met_ = 0;
 };
 
