@@ -45,6 +45,7 @@ Status FileIndexes::ReloadIfChanged() { return is_loaded_ ? Load() : Status::kOk
 void FileIndexes::Adopt(const KeyDefinitionSet& set) {
   Trees adopted;
   adopted.reserve(set.definitions.size());
+  size_t new_trees = 0;
   for (const auto& definition : set.definitions) {
     if (definition->id == kRecordIdIndex) continue;
     std::shared_ptr<IndexTree> tree = FindLoaded(definition->id);
@@ -52,9 +53,21 @@ void FileIndexes::Adopt(const KeyDefinitionSet& set) {
     if (tree && tree->definition().parts == definition->parts) {
       tree->Redefine(definition);
     } else {
-      tree = std::make_shared<IndexTree>(file_, definition);
+      tree.reset();
+      ++new_trees;
     }
     adopted.push_back(std::move(tree));
+  }
+  // The new trees are made in one block, which lives for as long as any of them.
+  if (new_trees > 0) {
+    const auto made = std::make_shared<std::vector<IndexTree>>();
+    made->reserve(new_trees);
+    auto tree = adopted.begin();
+    for (const auto& definition : set.definitions) {
+      if (definition->id == kRecordIdIndex) continue;
+      if (!*tree) *tree = std::shared_ptr<IndexTree>(made, &made->emplace_back(file_, definition));
+      ++tree;
+    }
   }
   for (const auto& tree : trees_) {
     if (std::find(adopted.begin(), adopted.end(), tree) == adopted.end()) tree->Close();

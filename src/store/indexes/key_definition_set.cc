@@ -67,14 +67,17 @@ void KeyDefinitionCache::Keep(StoreFileId file, const KeyDefinitionSet& set) {
   if (set.is_settled && !file.is_user_mailbox() && !file.is_temporary()) sets_[file] = set;
 }
 
+// They are the same for every file, and are never changed, so they are made once.
 std::shared_ptr<const KeyDefinition> BuiltInRecordIdDefinition() {
-  return std::make_shared<const KeyDefinition>(
+  static const auto definition = std::make_shared<const KeyDefinition>(
       *MakeKeyDefinition(kRecordIdIndex, RecordIdIndexDescription()));
+  return definition;
 }
 
 std::shared_ptr<const KeyDefinition> BuiltInDefinitionsDefinition() {
-  return std::make_shared<const KeyDefinition>(
+  static const auto definition = std::make_shared<const KeyDefinition>(
       *MakeKeyDefinition(kDefinitionsIndex, DefinitionsIndexDescription()));
+  return definition;
 }
 
 Result<KeyDefinitionSet> ReadKeyDefinitions(StoreFile& file) {
