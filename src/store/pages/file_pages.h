@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/uncleared_allocator.h"
 #include "store/pages/page_layout.h"
 #include "store/pages/page_pin.h"
 
@@ -116,7 +117,8 @@ struct PageRunCopy {
   void Forget() { held.clear(); }
 
   uint32_t first_number = 0;
-  std::vector<PageImage> pages;
+  // Only the pages that a read brought in whole are held, so new room need not be cleared.
+  std::vector<PageImage, UnclearedAllocator<PageImage>> pages;
   std::vector<bool> held;   // by place in the run
   uint64_t read_start = 0;  // the cache's read clock before the run was read
 };

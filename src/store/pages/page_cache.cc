@@ -135,7 +135,7 @@ Status PageCache::ReadAround(StoreFile& file, uint32_t number, CacheEntry& entry
   PagesReadAround& around = file.pages().read_around;
   PageRunCopy& room = around.MakeRoom();
   // Held apart while they are read: the report of a read's trouble may come back into the cache.
-  std::vector<PageImage> pages = std::move(room.pages);
+  auto pages = std::move(room.pages);
   if (pages.size() < run.count) pages.resize(run.count);
   const std::span<PageImage> images = std::span(pages).first(run.count);
   const size_t needed = number - run.first;
