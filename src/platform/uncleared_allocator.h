@@ -14,11 +14,6 @@ class UnclearedAllocator : public std::allocator<T> {
  public:
   static_assert(std::is_trivially_default_constructible_v<T>);
 
-  template <typename U>
-  struct rebind {
-    using other = UnclearedAllocator<U>;
-  };
-
   UnclearedAllocator() = default;
   template <typename U>
   explicit UnclearedAllocator(const UnclearedAllocator<U>& /*other*/) {}
