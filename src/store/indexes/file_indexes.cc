@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "store/indexes/index_list.h"
 #include "store/indexes/index_tree.h"
 #include "store/indexes/key_definition_set.h"
 #include "store/indexes/search_retries.h"
@@ -27,9 +28,9 @@ Result<FileIndexes::Trees> FileIndexes::All() {
 
 Result<std::shared_ptr<IndexTree>> FileIndexes::Find(RecordId index) {
   KO_RETURN_IF_ERROR(Load());
-  std::shared_ptr<IndexTree> tree = FindLoaded(index);
-  if (!tree) return Status::kNoSuchDefinition;
-  return tree;
+  const std::shared_ptr<IndexTree>* const tree = FindLoaded(index);
+  if (tree == nullptr) return Status::kNoSuchDefinition;
+  return *tree;
 }
 
 Status FileIndexes::Load() {
@@ -48,15 +49,15 @@ void FileIndexes::Adopt(const KeyDefinitionSet& set) {
   size_t new_trees = 0;
   for (const auto& definition : set.definitions) {
     if (definition->id == kRecordIdIndex) continue;
-    std::shared_ptr<IndexTree> tree = FindLoaded(definition->id);
+    const std::shared_ptr<IndexTree>* const loaded = FindLoaded(definition->id);
     // The id of a definition that was thrown away can come back for another.
-    if (tree && tree->definition().parts == definition->parts) {
-      tree->Redefine(definition);
+    if (loaded != nullptr && (*loaded)->definition().parts == definition->parts) {
+      (*loaded)->Redefine(definition);
+      adopted.push_back(*loaded);
     } else {
-      tree.reset();
+      adopted.emplace_back();  // made below
       ++new_trees;
     }
-    adopted.push_back(std::move(tree));
   }
   // The new trees are made in one block, which lives for as long as any of them.
   if (new_trees > 0) {
@@ -73,21 +74,45 @@ void FileIndexes::Adopt(const KeyDefinitionSet& set) {
     if (std::find(adopted.begin(), adopted.end(), tree) == adopted.end()) tree->Close();
   }
   trees_ = std::move(adopted);
+  roots_read_ = false;
   is_loaded_ = true;
   is_settled_ = set.is_settled;
   good_for_schema_counter_ = set.schema_counter;
 }
 
 void FileIndexes::MarkFileIndexesStale() {
+  roots_read_ = false;
   record_id_index_->MarkStale();
   for (const auto& tree : trees_) tree->MarkStale();
   if (!is_settled_) good_for_schema_counter_.reset();
 }
 
-std::shared_ptr<IndexTree> FileIndexes::FindLoaded(RecordId index) const {
-  if (index == kRecordIdIndex) return record_id_index_;
+Result<uint32_t> FileIndexes::ReadRoot(RecordId index) {
+  if (std::exchange(roots_read_, true)) return ReadListedRoot(file_, index);
+  size_t unknown = trees_.size() + 1;  // with the record-id index
+  for (const auto& tree : trees_) unknown -= tree->knows_root() ? 1 : 0;
+  unknown -= record_id_index_->knows_root() ? 1 : 0;
+
+  std::optional<uint32_t> listed;
+  const Status walked = VisitListedRoots(file_, [&](RecordId each, uint32_t root) {
+    if (each == index) listed = root;
+    const std::shared_ptr<IndexTree>* const tree = FindLoaded(each);
+    if (tree != nullptr && !(*tree)->knows_root()) {
+      --unknown;
+      (*tree)->LearnRoot(root);
+    }
+    return !listed || unknown > 0;
+  });
+  // Past a damaged piece of the list, the index's own entries may still be found before it.
+  if (!IsOk(walked)) return ReadListedRoot(file_, index);
+  if (!listed) return Status::kIndexNotListed;
+  return *listed;
+}
+
+const std::shared_ptr<IndexTree>* FileIndexes::FindLoaded(RecordId index) const {
+  if (index == kRecordIdIndex) return &record_id_index_;
   for (const auto& tree : trees_) {
-    if (tree->definition().id == index) return tree;
+    if (tree->definition().id == index) return &tree;
   }
   return nullptr;
 }

@@ -44,14 +44,20 @@ class FileIndexes {
   // not settled must be read again.
   void MarkFileIndexesStale();
 
+  // Answers the listed root of `index`, as ReadListedRoot does. The first time since the trees were
+  // marked stale or adopted, the same walk over the list gives the others their roots too.
+  Result<uint32_t> ReadRoot(RecordId index);
+
  private:
-  std::shared_ptr<IndexTree> FindLoaded(RecordId index) const;
+  // Null when the file has no tree of that index.
+  const std::shared_ptr<IndexTree>* FindLoaded(RecordId index) const;
 
   StoreFile& file_;
   std::shared_ptr<IndexTree> record_id_index_;
   Trees trees_;  // the others, by ascending id
   bool is_loaded_ = false;
   bool is_settled_ = false;
+  bool roots_read_ = false;
   std::optional<uint32_t> good_for_schema_counter_;
 };
 

@@ -12,6 +12,9 @@ namespace {
 
 constexpr uint32_t kOwnDefinitionsFlag = 0x100;
 
+// A mailbox has about as many indexes.
+constexpr size_t kUsualIndexCount = 16;
+
 // One of the three entries that list an index.
 struct ListingEntry {
   RecordCursor list;
@@ -84,6 +87,25 @@ Status UnlistIndex(StoreFile& file, RecordId index) {
 Result<uint32_t> ReadListedRoot(StoreFile& file, RecordId index) {
   KO_ASSIGN_OR_RETURN(const auto root, FindListingEntry(file, index, FieldTag::kIndexRoot));
   return root.entry.value;
+}
+
+Status VisitListedRoots(StoreFile& file, FunctionRef<bool(RecordId index, uint32_t root)> visit) {
+  KO_ASSIGN_OR_RETURN(const RecordCursor list, OpenRecord(file, kIndexListRecord));
+  // An index takes the first root from where it is first named, as a search for it would.
+  std::vector<RecordId> named;
+  named.reserve(kUsualIndexCount);
+  size_t awaiting = 0;  // the first of `named` that has no root yet
+  const Result<FieldEntry> stop = FindSlot(list, kNoEntryIndex, [&](const FieldEntry& slot) {
+    if (slot.tag == FieldTag::kListedIndex && std::ranges::find(named, slot.value) == named.end()) {
+      named.push_back(slot.value);
+    } else if (slot.tag == FieldTag::kIndexRoot) {
+      for (; awaiting < named.size(); ++awaiting) {
+        if (!visit(named[awaiting], slot.value)) return true;
+      }
+    }
+    return false;
+  });
+  return stop.status() == Status::kFieldAbsent ? Status::kOk : stop.status();
 }
 
 Status WriteListedRoot(StoreFile& file, RecordId index, uint32_t page) {

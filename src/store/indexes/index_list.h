@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/function_ref.h"
 #include "store/record_ids.h"
 #include "store/status.h"
 
@@ -19,6 +20,9 @@ Status UnlistIndex(StoreFile& file, RecordId index);
 
 // 0 until the index gets its first key.
 Result<uint32_t> ReadListedRoot(StoreFile& file, RecordId index);
+// Shows listed indexes with the roots that ReadListedRoot answers for them, in one walk over the
+// list, until `visit` answers false.
+Status VisitListedRoots(StoreFile& file, FunctionRef<bool(RecordId index, uint32_t root)> visit);
 Status WriteListedRoot(StoreFile& file, RecordId index, uint32_t page);
 
 Result<uint32_t> ReadKeyCount(StoreFile& file, RecordId index);
@@ -38,9 +42,6 @@ class KeyCountChanges {
     RecordId index = 0;
     int change = 0;
   };
-  // A mailbox has about as many indexes.
-  static constexpr size_t kUsualIndexCount = 8;
-
   std::vector<Change> changes_;  // one for each index
 };
 

@@ -1,6 +1,7 @@
 #include "store/indexes/index_tree.h"
 
-#include "store/indexes/index_list.h"
+#include "store/indexes/file_indexes.h"
+#include "store/io/store_file.h"
 #include "store/pages/file_growth.h"
 #include "store/pages/logical_space.h"
 #include "store/pages/page_cache.h"
@@ -9,7 +10,7 @@ namespace ko {
 
 Result<uint32_t> IndexTree::GetRootPage() {
   if (root_ == 0) {
-    KO_ASSIGN_OR_RETURN(root_, ReadListedRoot(*file_, definition_->id));
+    KO_ASSIGN_OR_RETURN(root_, file_->indexes().ReadRoot(definition_->id));
   }
   return root_;
 }

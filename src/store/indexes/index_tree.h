@@ -41,6 +41,9 @@ class IndexTree {
 
   // 0 while the index has no tree. Once it has one, its root never moves.
   Result<uint32_t> GetRootPage();
+  // A root of 0 is read again at each call, since another client may give the index its tree.
+  bool knows_root() const { return root_ != 0; }
+  void LearnRoot(uint32_t root) { root_ = root; }
 
   // Answers 33496 for a page that is no node of this tree.
   Result<IndexNode> ReadNode(uint32_t page) const;

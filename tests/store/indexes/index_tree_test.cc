@@ -1,6 +1,7 @@
 // The stored form of trees: their keys, how they grow and shrink, and what damage does.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <random>
 #include <tuple>
@@ -113,6 +114,48 @@ TEST_F(IndexTreeTest, AscendingKeysFillTheirLeavesAndOthersHalveThem) {
   EXPECT_THAT(LeafSizes(index), ElementsAre(40, 40, 2));
   AddNumbered(1, 2);
   EXPECT_THAT(LeafSizes(index), ElementsAre(22, 20, 40, 2));
+}
+
+// Also in a list that only damage or another client leaves: an index named twice, two names before
+// one root, and a name that no root follows.
+TEST_F(IndexTreeTest, OneWalkOverTheListGivesEachIndexTheRootOfItsOwnSearch) {
+  DefineByNumber();
+  AddNumbered(1, 3);
+  StoreChange change = BeginChange();
+  RequireStep(Open({kDirectoryFile, kIndexListRecord})
+                  .AppendAll({{FieldTag::kListedIndex, 9001U},
+                              {FieldTag::kListedIndex, 9002U},
+                              {FieldTag::kIndexRoot, 71U},
+                              {FieldTag::kListedIndex, 9001U},
+                              {FieldTag::kIndexRoot, 72U},
+                              {FieldTag::kListedIndex, 9003U},
+                              {FieldTag::kIndexRoot, 0U},
+                              {FieldTag::kListedIndex, 9004U}}));
+
+  std::map<RecordId, uint32_t> walked;
+  ASSERT_OK(VisitListedRoots(file(), [&](RecordId index, uint32_t root) {
+    EXPECT_TRUE(walked.emplace(index, root).second) << index;
+    return true;
+  }));
+  for (const RecordId index : RequireStep(ListedIndexes(file()))) {
+    const Result<uint32_t> alone = ReadListedRoot(file(), index);
+    if (index == 9004) {
+      EXPECT_EQ(alone.status(), Status::kIndexNotListed);
+      EXPECT_FALSE(walked.contains(index));
+    } else {
+      ASSERT_OK(alone);
+      EXPECT_EQ(walked.at(index), *alone) << index;
+    }
+  }
+  EXPECT_EQ(walked.at(9001), 71U);
+  EXPECT_EQ(walked.at(9002), 71U);
+
+  size_t visits = 0;
+  ASSERT_OK(VisitListedRoots(file(), [&](RecordId index, uint32_t /*root*/) {
+    ++visits;
+    return index != 9001;
+  }));
+  EXPECT_EQ(visits, walked.size() - 2);  // it stops at 9001, before 9002 and 9003
 }
 
 TEST_F(IndexTreeTest, AbandonedAndEmptiedPagesAreCounted) {
