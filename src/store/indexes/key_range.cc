@@ -42,9 +42,12 @@ Result<KeyRange::Term> KeyRange::TranslateSearchTerm(const IndexTree& tree, cons
   if (takes_number) return Term{term.part, term.mode, {std::get<uint32_t>(term.value)}};
 
   const PostOfficeHandle& post_office = tree.file().post_office();
-  KeyValue value{.text = std::get<Bytes>(term.value)};
+  const Bytes& text = std::get<Bytes>(term.value);
+  KeyValue value;
   if (part.type == KeyType::kText || part.is_hashed()) {
-    KO_ASSIGN_OR_RETURN(value.text, ToStoreCodePage(post_office, value.text));
+    KO_ASSIGN_OR_RETURN(value.text, ToStoreCodePage(post_office, text));
+  } else {
+    value.text = text;
   }
   if (part.is_hashed()) {
     KO_ASSIGN_OR_RETURN(value.number, HashKeyText(post_office, value.text));
@@ -53,7 +56,9 @@ Result<KeyRange::Term> KeyRange::TranslateSearchTerm(const IndexTree& tree, cons
 }
 
 Result<KeyRange> KeyRange::NarrowedBy(const IndexTree& tree, const SearchKeys& terms) const {
-  KeyRange narrowed = *this;
+  KeyRange narrowed;
+  narrowed.terms_.reserve(terms_.size() + terms.size());
+  narrowed.terms_ = terms_;
   for (const SearchKey& given : terms) {
     KO_ASSIGN_OR_RETURN(Term term, TranslateSearchTerm(tree, given));
     const auto is_later_part = [&given](const Term& other) { return other.part > given.part; };
