@@ -251,7 +251,12 @@ class TreeCheck {
   FaultLog log_;
   std::map<RecordId, ExpectedEntry> expected_;
   std::set<uint32_t> pages_;
-  std::optional<IndexPlace> last_;
+  struct LastEntry {
+    Key key;
+    RecordId record = 0;
+    Bytes stored_key;
+  };
+  std::optional<LastEntry> last_;
   uint32_t last_location_ = 0;
   size_t leaf_depth_ = 0;
   uint32_t entry_count_ = 0;

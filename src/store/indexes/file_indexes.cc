@@ -1,6 +1,7 @@
 #include "store/indexes/file_indexes.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "store/indexes/index_list.h"
@@ -128,7 +129,8 @@ Status ReloadKeyDefinitions(StoreFile& file) {
 Result<uint32_t> FindRecordLocation(StoreFile& file, RecordId record) {
   return WithSearchRetries(file, [&]() -> Result<uint32_t> {
     TreePath path(file.indexes().record_id_index());
-    KO_ASSIGN_OR_RETURN(const bool is_there, path.Seek({{KeyValue{record}}, record}));
+    const std::array<KeyValue, 1> key = {KeyValue{record}};
+    KO_ASSIGN_OR_RETURN(const bool is_there, path.Seek({key, record}));
     if (!is_there) return Status::kKeyNotFound;
     return path.entry().location;
   });

@@ -31,7 +31,8 @@ Result<RecordId> IndexCursor::Find(Direction direction, const SearchKeys& terms)
   KO_ASSIGN_OR_RETURN(const KeyRange range, range_.NarrowedBy(*tree_, terms));
   const bool is_fresh = is_path_fresh();
   path_version_.reset();
-  const IndexPlace place = range.BuildSearchKey(tree_->definition(), direction);
+  const KeptPlace start = range.BuildSearchKey(tree_->definition(), direction);
+  const IndexPlace place = start.view();
   KO_RETURN_IF_ERROR(is_fresh ? path_.SeekNear(place) : path_.Seek(place));
   path_.BeginSearch();
   if (direction == Direction::kBackward) KO_RETURN_IF_ERROR(path_.StepSlot(direction));
@@ -43,7 +44,7 @@ Result<RecordId> IndexCursor::Step(Direction direction) {
   bool is_on_place = is_path_fresh();
   path_version_.reset();
   if (!is_on_place) {
-    KO_ASSIGN_OR_RETURN(is_on_place, path_.Seek(*place_));
+    KO_ASSIGN_OR_RETURN(is_on_place, path_.Seek(place_->view()));
   }
   path_.BeginSearch();
   // If the entry has gone, the path is on the one that followed it.
@@ -60,7 +61,7 @@ Status IndexCursor::SeekRecord(RecordId record) {
   if (!key) return Status::kKeyNotFound;
 
   path_version_.reset();
-  KO_ASSIGN_OR_RETURN(const bool is_there, path_.Seek({*std::move(key), record}));
+  KO_ASSIGN_OR_RETURN(const bool is_there, path_.Seek({*key, record}));
   if (!is_there) return Status::kKeyNotFound;
   KO_ASSIGN_OR_RETURN(const RangeHint hint, CheckRangeAndCriteria(Direction::kForward, range_));
   if (hint != RangeHint::kInside) return Status::kKeyNotFound;
@@ -122,7 +123,7 @@ Result<bool> IndexCursor::RecordPasses(const IndexEntry& entry) const {
 
 // Leaves that were read at different times can overlap, and a walk must never turn back.
 Result<bool> IndexCursor::LiesBeyondPlace(Direction direction) const {
-  KO_ASSIGN_OR_RETURN(const KeyOrder order, path_.CompareWithEntry(*place_));
+  KO_ASSIGN_OR_RETURN(const KeyOrder order, path_.CompareWithEntry(place_->view()));
   return order == (direction == Direction::kForward ? KeyOrder::kBefore : KeyOrder::kAfter);
 }
 

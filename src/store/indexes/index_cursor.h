@@ -50,7 +50,7 @@ class IndexCursor {
   CriteriaProgram filter_;
   bool verify_records_ = false;
 
-  std::optional<IndexPlace> place_;
+  std::optional<KeptPlace> place_;
   uint32_t location_ = 0;
   TreePath path_;
   std::optional<uint64_t> path_version_;  // the tree's, while the path ends at the place

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -18,5 +19,6 @@ struct KeyValue {
 
 // One value for each part of the definition. A search may use only the first few.
 using Key = std::vector<KeyValue>;
+using KeyView = std::span<const KeyValue>;
 
 }  // namespace ko

@@ -57,7 +57,7 @@ Result<KeyOrder> ComparePart(StoreFile& file, const KeyPart& part, const KeyValu
   return CompareWithRecordText(file, part, value.text, entry);
 }
 
-Result<KeyOrder> CompareKeys(StoreFile& file, const KeyDefinition& definition, const Key& key,
+Result<KeyOrder> CompareKeys(StoreFile& file, const KeyDefinition& definition, KeyView key,
                              const IndexEntry& entry) {
   for (size_t i = 0; i < key.size(); ++i) {
     const KeyPart& part = definition.parts[i];

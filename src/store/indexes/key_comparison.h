@@ -48,7 +48,7 @@ Result<KeyOrder> CompareWithRecordText(StoreFile& file, const KeyPart& part, Byt
                                        const IndexEntry& entry);
 
 // In index order, over as many parts as `key` has.
-Result<KeyOrder> CompareKeys(StoreFile& file, const KeyDefinition& definition, const Key& key,
+Result<KeyOrder> CompareKeys(StoreFile& file, const KeyDefinition& definition, KeyView key,
                              const IndexEntry& entry);
 
 }  // namespace ko

@@ -81,8 +81,8 @@ const KeyRange::Term* KeyRange::FindStartingTerm(size_t part_index, const KeyPar
   return found;
 }
 
-IndexPlace KeyRange::BuildSearchKey(const KeyDefinition& definition, Direction direction) const {
-  IndexPlace place;
+KeptPlace KeyRange::BuildSearchKey(const KeyDefinition& definition, Direction direction) const {
+  KeptPlace place;
   if (direction == Direction::kBackward) place.record = IndexPlace::kAfterAllRecords;
   place.key.reserve(definition.parts.size());
   for (const KeyPart& part : definition.parts) {

@@ -31,7 +31,7 @@ class KeyRange {
   bool is_whole_index() const { return terms_.empty(); }
 
   // A place that a walk in this direction reaches before any entry of the range.
-  IndexPlace BuildSearchKey(const KeyDefinition& definition, Direction direction) const;
+  KeptPlace BuildSearchKey(const KeyDefinition& definition, Direction direction) const;
 
   Result<RangeHint> Check(const IndexTree& tree, const IndexEntry& entry,
                           Direction direction) const;

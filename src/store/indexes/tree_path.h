@@ -28,15 +28,24 @@ inline constexpr size_t kMaxTreeDepth = 10;
 
 enum class Direction : uint8_t { kForward, kBackward };
 
-// A place in the order of an index, in which entries with equal keys follow their record ids.
+// A place in the order of an index, in which entries with equal keys follow their record ids. It
+// refers to a key that its maker holds.
 struct IndexPlace {
   static constexpr RecordId kBeforeAllRecords = 0;
   static constexpr RecordId kAfterAllRecords = std::numeric_limits<RecordId>::max();
 
-  Key key;  // its first parts may do
+  KeyView key;  // its first parts may do
   RecordId record = kBeforeAllRecords;
   // If given, the record's entry with these bytes is at this place, whatever the record now says.
-  Bytes stored_key = {};
+  ByteView stored_key = {};
+};
+
+// A place that holds its key, for one that outlasts what it was made from.
+struct KeptPlace {
+  IndexPlace view() const { return {key, record}; }
+
+  Key key;
+  RecordId record = IndexPlace::kBeforeAllRecords;
 };
 
 // A tree that is damaged answers 33496, like one that changed under the path: it is too deep, lacks
