@@ -14,9 +14,12 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 # Tables and option structs name only the members that differ from their defaults.
 add_compile_options(-Wall -Wextra -Wconversion -Wno-missing-field-initializers)
 
-# When it optimises, GCC 12 sees faults inside std::optional and std::string that are not there.
+# When it optimises, GCC 12 sees faults inside std::optional and std::string that are not there;
+# across the whole library at link time, also in a search of a string for a character.
 if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
-  add_compile_options("$<$<CONFIG:Release>:-Wno-maybe-uninitialized;-Wno-restrict>")
+  set(KO_FALSE_ALARMS -Wno-maybe-uninitialized -Wno-restrict -Wno-stringop-overread)
+  add_compile_options("$<$<CONFIG:Release>:${KO_FALSE_ALARMS}>")
+  add_link_options("$<$<CONFIG:Release>:${KO_FALSE_ALARMS}>")
 endif()
 
 if(KO_SANITIZERS)
