@@ -40,10 +40,13 @@ ApiResult<ItemId> HeaderEntryList::Move(Movement movement) {
 }
 
 ApiResult<uint32_t> HeaderEntryList::Count() {
+  const uint64_t revision = record().revision();
+  if (counted_ && counted_->revision == revision) return counted_->count;
   uint32_t count = 0;
   for (const TaggedField& field : Candidates()) {
     if (Shows(field)) ++count;
   }
+  counted_ = Counted{revision, count};
   return count;
 }
 

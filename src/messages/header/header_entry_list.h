@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/lists/list.h"
 #include "messages/header/header_text.h"
@@ -10,8 +11,8 @@
 
 namespace ko {
 
-// It keeps nothing of the header but its own current number, so it sees what other lists change.
-// No list shows a hidden field.
+// It keeps nothing of the header but its own current number and its count of entries as of the
+// header's revision, so it sees what other lists change. No list shows a hidden field.
 class HeaderEntryList : public List, public HeaderHolder {
  public:
   ApiResult<ItemId> Move(Movement movement) override;
@@ -60,9 +61,15 @@ class HeaderEntryList : public List, public HeaderHolder {
   }
   ApiError SetEntryType(uint32_t type_set);
 
+  struct Counted {
+    uint64_t revision = 0;
+    uint32_t count = 0;
+  };
+
   std::shared_ptr<MessageHeader> header_;
   const RecordBuffer* record_ = nullptr;
   TypeSet mask_;
+  std::optional<Counted> counted_;  // the same fields show the same entries
 };
 
 // The type that a caller's type set names. Answers -1 when no field can have it.
