@@ -143,7 +143,7 @@ uint16_t MessageHeader::CodePage() {
   return HeaderText(session_, record_).CodePage();
 }
 
-ApiError MessageHeader::Change(const std::function<ApiError(RecordBuffer&)>& change) {
+ApiError MessageHeader::Change(FunctionRef<ApiError(RecordBuffer&)> change) {
   KO_RETURN_IF_ERROR(Load(Loaded::kAll));
   RecordBuffer before = record_;
   const size_t uses_before = DeliveryList().UseCount();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "messages/header/message_source.h"
 #include "messages/header/record_buffer.h"
 #include "messages/header/stored_header.h"
+#include "platform/function_ref.h"
 
 namespace ko {
 
@@ -64,7 +64,7 @@ class MessageHeader {
 
   // Calls `change` on the whole record. If that fails, the fields, the fixed part and the delivery
   // list lose all that it added. Changes may nest.
-  ApiError Change(const std::function<ApiError(RecordBuffer&)>& change);
+  ApiError Change(FunctionRef<ApiError(RecordBuffer&)> change);
 
   // The rest of these answer -1 for a new message.
 
