@@ -40,18 +40,21 @@ constexpr auto kCrc32Table = [] {
   return table;
 }();
 
+// One step over `count` bytes, from 2 to a stride; the register goes in with the first two.
+template <typename Iterator>
+uint16_t Crc16Step(uint16_t crc, Iterator& bytes, size_t count) {
+  const uint16_t first = kCrc16Tables[count - 1][*bytes++ ^ crc >> 8];
+  const uint16_t second = kCrc16Tables[count - 2][*bytes++ ^ (crc & 0xFF)];
+  uint16_t others = 0;
+  for (size_t i = 3; i <= count; ++i) others ^= kCrc16Tables[count - i][*bytes++];
+  return first ^ second ^ others;
+}
+
 template <typename Iterator>
 uint16_t Crc16ByTables(uint16_t crc, Iterator bytes, size_t count) {
-  for (; count >= kCrc16Stride; count -= kCrc16Stride) {
-    const uint16_t first = kCrc16Tables[kCrc16Stride - 1][*bytes++ ^ crc >> 8];
-    const uint16_t second = kCrc16Tables[kCrc16Stride - 2][*bytes++ ^ (crc & 0xFF)];
-    uint16_t others = 0;
-    for (size_t i = 3; i <= kCrc16Stride; ++i) others ^= kCrc16Tables[kCrc16Stride - i][*bytes++];
-    crc = first ^ second ^ others;
-  }
-  for (; count > 0; --count) {
-    crc = static_cast<uint16_t>(crc << 8 ^ kCrc16Tables[0][*bytes++ ^ crc >> 8]);
-  }
+  for (; count >= kCrc16Stride; count -= kCrc16Stride) crc = Crc16Step(crc, bytes, kCrc16Stride);
+  if (count >= 2) return Crc16Step(crc, bytes, count);
+  if (count == 1) crc = static_cast<uint16_t>(crc << 8 ^ kCrc16Tables[0][*bytes ^ crc >> 8]);
   return crc;
 }
 
