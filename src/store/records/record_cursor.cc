@@ -1,6 +1,8 @@
 // Opening a record and reading it. The changes are in record_fields.cc and record_life.cc.
 #include "store/records/record_cursor.h"
 
+#include <bit>
+
 #include "platform/intl.h"
 #include "store/indexes/file_indexes.h"
 #include "store/io/store_file.h"
@@ -168,11 +170,11 @@ Status RecordCursor::FirstNumbers(std::span<const FieldTag> tags,
   if (tags.empty()) return Status::kOk;
   uint64_t missing = tags.size() == kMostTags ? ~uint64_t{0} : (uint64_t{1} << tags.size()) - 1;
   const auto take = [&](const FieldEntry& entry) {
-    for (size_t i = 0; i < tags.size(); ++i) {
-      const uint64_t bit = uint64_t{1} << i;
-      if ((missing & bit) == 0 || tags[i] != entry.tag) continue;
+    for (uint64_t rest = missing; rest != 0; rest &= rest - 1) {
+      const auto i = static_cast<size_t>(std::countr_zero(rest));
+      if (tags[i] != entry.tag) continue;
       values[i] = entry.value;
-      missing &= ~bit;
+      missing &= ~(uint64_t{1} << i);
     }
     return missing == 0;
   };
