@@ -17,8 +17,9 @@ HeaderFixedPart HeaderFixedPart::Parse(ByteView bytes) {
           .last_item_file_number = reader.U16()};
 }
 
-Bytes HeaderFixedPart::Serialize() const {
+Bytes HeaderFixedPart::Serialize(size_t room) const {
   Bytes bytes;
+  bytes.reserve(room);
   ByteWriter writer(bytes);
   writer.U32(total_length).U32(recipient_block_offset).U16(header_part_length);
   writer.U16(static_cast<uint16_t>(signature)).U16(recipient_count).U32(unique_id);

@@ -20,7 +20,8 @@ enum class HeaderSignature : uint16_t {
 struct HeaderFixedPart {
   // Takes kFixedPartSize bytes, and checks nothing.
   static HeaderFixedPart Parse(ByteView bytes);
-  Bytes Serialize() const;
+  // With room for `room` bytes in all, for what the caller appends.
+  Bytes Serialize(size_t room = kFixedPartSize) const;
 
   // Whether the signature is known and the lengths describe a header that can exist.
   bool IsValid() const;

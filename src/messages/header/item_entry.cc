@@ -15,6 +15,7 @@ ItemEntry ItemEntry::Parse(const TaggedField& field) {
 
 std::string ItemEntry::Data() const {
   Bytes bytes;
+  bytes.reserve(kItemEntrySize);
   ByteWriter writer(bytes);
   writer.U16(item_index).U16(static_cast<uint16_t>(item_class)).U16(file_number);
   writer.U16(format_parameter).U16(sub_kind).U32(size).U32(position);

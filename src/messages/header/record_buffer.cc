@@ -194,7 +194,7 @@ ApiError RecordBuffer::ParseFields(ByteView bytes) {
 }
 
 Bytes RecordBuffer::Serialize() const {
-  Bytes bytes = fixed_.Serialize();
+  Bytes bytes = fixed_.Serialize(length_);
   ByteWriter writer(bytes);
   for (const TaggedField& field : fields_) {
     writer.U8(static_cast<uint8_t>(field.type)).U8(static_cast<uint8_t>(field.data.size()));
