@@ -26,6 +26,7 @@ constexpr std::array<std::pair<FieldTag, uint32_t TextSpaceTotals::*>, 5> kTotal
 
 Status WriteTextSpaceTotals(PostOfficeHandle& store, const TextSpaceTotals& totals) {
   FieldList fields;
+  fields.reserve(kTotalsFields.size());
   for (const auto& [tag, member] : kTotalsFields) fields.push_back({tag, totals.*member});
   return SetFieldsAndCommit(store, kTotalsRecord, fields);
 }
