@@ -297,18 +297,25 @@ TEST_F(SendTest, CallbackThatReadsMailAndChangesTheSenderSpoilsNothing) {
   EXPECT_THAT(states, ElementsAre(KO_TASK_STARTED, KO_TASK_STEPPED, KO_TASK_FINISHED));
 }
 
-TEST_F(SendTest, OneRecipientCostsFiveSyncs) {
+// Nothing reaches the disk before what it depends on is safe there: the range and the number before
+// the record, the record and the text before the entry, the entry before the completion.
+TEST_F(SendTest, OneRecipientCostsFiveSyncsInTheOrderThatSafetyNeeds) {
   const ApiHandle message =
       Compose(ann_, {.subject = "Cheap", .to = {kBob}, .items = {{"a", "1"}}});
   ASSERT_EQ(message.Set(KO_ATTR_MESSAGE_LOG_ENABLED, 0U), KO_OK);
   faults_.Reset();
   ASSERT_EQ(KoSend(message), KO_OK);
-  std::vector<std::string> synced;
+  std::vector<std::string> steps;  // a run of one kind on one file counts once
   for (const FileCall& call : faults_.calls()) {
-    if (call.operation == FileOperation::kSync) synced.push_back(call.name.substr(0, 6));
+    const char* kind = call.operation == FileOperation::kWrite  ? "write "
+                       : call.operation == FileOperation::kSync ? "sync "
+                                                                : nullptr;
+    const std::string step = kind != nullptr ? kind + call.name.substr(0, 6) : "";
+    if (!step.empty() && (steps.empty() || steps.back() != step)) steps.push_back(step);
   }
-  EXPECT_THAT(synced,
-              ElementsAre("qvpomi", "qvpomi", "qvpoms", testing::StartsWith("u"), "qvpomi"));
+  EXPECT_THAT(steps, ElementsAre("write qvpomi", "sync qvpomi", "write qvpomi", "sync qvpomi",
+                                 "write qvpoms", "sync qvpoms", testing::StartsWith("write u"),
+                                 testing::StartsWith("sync u"), "write qvpomi", "sync qvpomi"));
 }
 
 }  // namespace
