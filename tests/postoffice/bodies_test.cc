@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "postoffice/bodies/message_records.h"
+#include "postoffice/settings.h"
 #include "store/indexes/index_search.h"
+#include "store/io/store_file.h"
 #include "store/pages/page_layout.h"
 #include "store/post_office_handle.h"
 #include "store/records/containers.h"
@@ -30,18 +32,30 @@ Bytes TextOf(MessageNumber number, uint32_t length) {
   return text;
 }
 
-// The text goes out in pieces, as a stream writes it. Its kind records its length.
-Result<MessageTextCursor> StoreBody(PostOffice& post_office, uint32_t length,
-                                    const FieldList& fields = {{FieldTag::kHolder, kAnn}}) {
+// Its kind records its length.
+Result<MessageTextCursor> ReserveBody(PostOffice& post_office, uint32_t length,
+                                      const FieldList& fields = {{FieldTag::kHolder, kAnn}}) {
   MessageTextCursor cursor{.text_length = length, .text_kind = length};
   KO_RETURN_IF_ERROR(CreateMessageRecord(post_office, cursor, fields));
+  return cursor;
+}
+
+// The text goes out in pieces, as a stream writes it.
+Status WriteBody(PostOffice& post_office, MessageTextCursor& cursor) {
+  const uint32_t length = cursor.text_length;
   const Bytes text = TextOf(cursor.number, length);
   KO_ASSIGN_OR_RETURN(TextAccess access, BeginMessageTextAccess(post_office, cursor));
   for (uint32_t at = 0; at < length; at += 700) {
     const ByteView piece = ByteView(text).subspan(at, std::min(700U, length - at));
     KO_RETURN_IF_ERROR(WriteMessageText(post_office, cursor.number, cursor, at, piece));
   }
-  KO_RETURN_IF_ERROR(EndMessageTextAccess(access));
+  return EndMessageTextAccess(access);
+}
+
+Result<MessageTextCursor> StoreBody(PostOffice& post_office, uint32_t length,
+                                    const FieldList& fields = {{FieldTag::kHolder, kAnn}}) {
+  KO_ASSIGN_OR_RETURN(MessageTextCursor cursor, ReserveBody(post_office, length, fields));
+  KO_RETURN_IF_ERROR(WriteBody(post_office, cursor));
   return cursor;
 }
 
@@ -242,6 +256,66 @@ TEST_F(BodiesTest, AnExtentBeyondTheEndOfTheUsedSpaceIsNeverTaken) {
   }
   EXPECT_EQ(Allocate(1000), (TextRange{2016, 1000}));
   EXPECT_EQ(Allocate(1008), (TextRange{3016, 1008}));
+}
+
+uint32_t TextFileSize(PostOffice& post_office) {
+  return RequireStep(GetStoreFileSize(post_office.store(), kMessageTextFile));
+}
+
+uint32_t EndOfPages(const MessageTextCursor& last) {
+  return FileOffsetOfPage(PagesFor(last.range_offset + last.range_length));
+}
+
+// A client that writes free pages ahead of the end leaves them to the texts of every other one,
+// and a client that keeps its files read-only writes them all the same.
+TEST_F(BodiesTest, LaterTextsFillTheFreePagesWrittenAheadOfTheEnd) {
+  for (const uint32_t setting : {0U, kHoldFilesReadOnlySetting}) {
+    SCOPED_TRACE(setting);
+    const TestPostOffice office;
+    office.SetSetting(FieldTag::kPostOfficeFlags, setting);
+    const auto writer = office.Open();
+    ASSERT_OK_AND_ASSIGN(MessageTextCursor first, ReserveBody(*writer, 2000));
+    const uint32_t size = TextFileSize(*writer);
+    EXPECT_GT(size, EndOfPages(first));
+    EXPECT_EQ(writer->store().open_files().Find(kMessageTextFile)->io().file.mode().writes(),
+              setting == 0);
+    ASSERT_OK(WriteBody(*writer, first));
+
+    const auto other = office.Open();
+    std::vector<MessageTextCursor> bodies{first};
+    for (const uint32_t length : {10U, 3000U, 60000U}) {
+      bodies.push_back(RequireStep(StoreBody(*other, length)));
+    }
+    EXPECT_LT(EndOfPages(bodies.back()), size);
+    EXPECT_EQ(TextFileSize(*other), size);
+    for (const MessageTextCursor& body : bodies) {
+      EXPECT_THAT(ReadBody(*writer, body.number, body.text_length),
+                  IsOkAndHolds(TextOf(body.number, body.text_length)));
+    }
+    ExpectSpaceAddsUp(*writer);
+    EXPECT_THAT(office.Check(), IsEmpty());
+  }
+}
+
+// The pages ahead are only a saving: the text goes in without them, and the file keeps none of a
+// write that failed half way.
+TEST_F(BodiesTest, FreePagesThatCannotBeWrittenCostTheTextNothing) {
+  for (const FaultEffect effect :
+       {FaultEffect::kFail, FaultEffect::kShortTransfer, FaultEffect::kFullDisk}) {
+    SCOPED_TRACE(static_cast<int>(effect));
+    const TestPostOffice office;
+    const auto post_office = office.Open();
+    faults_.Inject({.operation = FileOperation::kWrite, .file = "qvpoms", .effect = effect});
+    ASSERT_OK_AND_ASSIGN(const MessageTextCursor body, StoreBody(*post_office, 2000));
+    EXPECT_EQ(faults_.strikes(), 1);
+    faults_.Reset();
+    EXPECT_EQ(TextFileSize(*post_office), EndOfPages(body));
+    EXPECT_THAT(ReadBody(*office.Open(), body.number, body.text_length),
+                IsOkAndHolds(TextOf(body.number, body.text_length)));
+
+    ASSERT_OK_AND_ASSIGN(const MessageTextCursor next, StoreBody(*post_office, 10));
+    EXPECT_GT(TextFileSize(*post_office), EndOfPages(next));
+  }
 }
 
 // One process's share of the random run.

@@ -8,6 +8,7 @@
 #include "store/io/open_store_files.h"
 #include "store/io/trouble_log.h"
 #include "store/pages/page_layout.h"
+#include "store/pages/text_file.h"
 #include "store/records/containers.h"
 #include "store/records/record_calls.h"
 #include "store/records/store_change.h"
@@ -216,6 +217,10 @@ Result<TextRange> AllocateTextSpace(PostOffice& post_office, uint32_t length, Ra
   totals.used_bytes += length;
   if (use == RangeUse::kMessage) ++totals.messages;
   KO_RETURN_IF_ERROR(WriteTextSpaceTotals(store, totals));
+  if (const Result<StoreFile*> text_file = FindOpenStoreFile(store, kMessageTextFile);
+      text_file.ok()) {
+    WriteTextPagesAhead(**text_file, totals.end);
+  }
   KO_RETURN_IF_ERROR(change.Commit());
   return range;
 }

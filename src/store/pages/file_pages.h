@@ -189,6 +189,8 @@ struct FilePages {
   PagesAhead text_ahead;
   Bytes text_run;                // room for the pages of one transfer, and the pending text
   uint32_t text_read_start = 0;  // the first page of the last read from the file
+  // How many pages the file held when this handle last looked, at least.
+  uint32_t text_pages_held = 0;
 };
 
 }  // namespace ko

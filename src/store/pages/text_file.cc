@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "store/io/file_lock.h"
+#include "store/io/io_handle.h"
 #include "store/io/store_file.h"
 #include "store/pages/file_pages.h"
 #include "store/pages/page_layout.h"
@@ -248,6 +249,31 @@ Status AddToPendingText(StoreFile& file, uint32_t owner, TextTransfer<ByteView>&
   return Status::kOk;
 }
 
+// A session that keeps its files read-only has this one open for writing only while it writes.
+bool IsOpenForReading(const StoreFile& file) {
+  return file.pages().text_access_depth == 0 && file.post_office().mode().read_only;
+}
+
+Status OpenForWriting(StoreFile& file) {
+  if (!IsOpenForReading(file)) return Status::kOk;
+  const Status opened = ReopenStoreFile(file, OpenPurpose::kWriting);
+  if (!IsOk(opened)) IgnoreFailure(ReopenStoreFile(file, OpenPurpose::kUsual));  // reading goes on
+  return opened;
+}
+
+Status OpenForReadingAgain(StoreFile& file, bool was_open_for_reading) {
+  return was_open_for_reading ? ReopenStoreFile(file, OpenPurpose::kUsual) : Status::kOk;
+}
+
+// Half of them are written at a time, once the texts have taken the other half (some 170 of 2 KiB):
+// the write and the sync that takes it to disk then count for little in each, and the message
+// index's lock is held longer only by the time of one write.
+constexpr uint32_t kTextPagesAhead = 1024;
+
+uint32_t PagesInFile(uint32_t size) {
+  return size > kFirstPageOffset ? (size - kFirstPageOffset) / kPageSize : 0;
+}
+
 }  // namespace
 
 Result<StoreFile*> OpenTextStoreFile(PostOfficeHandle& post_office, StoreFileId id) {
@@ -265,12 +291,7 @@ Result<StoreFile*> OpenTextStoreFile(PostOfficeHandle& post_office, StoreFileId 
 }
 
 Result<TextAccess> BeginTextAccess(StoreFile& file) {
-  if (file.pages().text_access_depth == 0 && file.post_office().mode().read_only) {
-    if (const Status opened = ReopenStoreFile(file, OpenPurpose::kWriting); !IsOk(opened)) {
-      IgnoreFailure(ReopenStoreFile(file, OpenPurpose::kUsual));  // so that reading can go on
-      return opened;
-    }
-  }
+  KO_RETURN_IF_ERROR(OpenForWriting(file));
   ++file.pages().text_access_depth;
   return TextAccess(file);
 }
@@ -280,8 +301,32 @@ Status TextAccess::EndTextAccess() {
   if (file == nullptr || --file->pages().text_access_depth > 0) return Status::kOk;
   const Status written = WritePendingText(*file);
   const Status synced = IsOk(written) ? SyncStoreFile(*file) : written;
-  if (!file->post_office().mode().read_only) return synced;
-  return FirstFailure(synced, ReopenStoreFile(*file, OpenPurpose::kUsual));
+  return FirstFailure(synced, OpenForReadingAgain(*file, file->post_office().mode().read_only));
+}
+
+void WriteTextPagesAhead(StoreFile& file, uint32_t used_end) {
+  const uint32_t first_unused = PagesFor(used_end);
+  if (first_unused > kLastPageNumber + 1 - kTextPagesAhead) return;
+  const uint32_t enough = first_unused + kTextPagesAhead / 2;
+  uint32_t& held = file.pages().text_pages_held;
+  if (held >= enough) return;
+  // Other clients write pages ahead as well.
+  const Result<uint32_t> size = IoFileSize(file.io());
+  if (!size.ok()) return;
+  held = PagesInFile(*size);
+  if (held >= enough) return;
+
+  const uint32_t from = std::max(held, first_unused);
+  const uint32_t to = first_unused + kTextPagesAhead;
+  const bool was_open_for_reading = IsOpenForReading(file);
+  if (!IsOk(OpenForWriting(file))) return;
+  const Bytes zeros(size_t{to - from} * kPageSize, 0);
+  if (IsOk(IoWrite(file.io(), zeros, FileOffsetOfPage(from)))) {
+    held = to;
+  } else {
+    IgnoreFailure(IoSetFileSize(file.io(), FileOffsetOfPage(from)));  // gives the space back
+  }
+  IgnoreFailure(OpenForReadingAgain(file, was_open_for_reading));
 }
 
 Status ReadTextStream(StoreFile& file, uint32_t owner, uint32_t offset, MutableByteView text) {

@@ -46,6 +46,13 @@ class TextAccess {
 
 Result<TextAccess> BeginTextAccess(StoreFile& file);
 
+// Writes free pages past the used end ahead of need, when few are left there. The sync of a text
+// that lands on them then rewrites blocks that the file system has allocated already, and need not
+// commit the file's growth as well: that halves it for a short text. Only for the holder of the
+// message index's lock, `used_end` being the end that the lock keeps every range below. The pages
+// are no part of any text, and a failure to write them leaves the file no longer than before.
+void WriteTextPagesAhead(StoreFile& file, uint32_t used_end);
+
 // Both refuse a range that passes the last page with 33305, before they touch anything.
 
 // Answers 33374 at the first page that is not the owner's, and copies nothing of that page.

@@ -300,6 +300,8 @@ TEST_F(SendTest, CallbackThatReadsMailAndChangesTheSenderSpoilsNothing) {
 // Nothing reaches the disk before what it depends on is safe there: the range and the number before
 // the record, the record and the text before the entry, the entry before the completion.
 TEST_F(SendTest, OneRecipientCostsFiveSyncsInTheOrderThatSafetyNeeds) {
+  // The first send also writes free pages of the text file ahead of need.
+  ASSERT_EQ(KoSend(Compose(ann_, {.subject = "First", .to = {kBob}})), KO_OK);
   const ApiHandle message =
       Compose(ann_, {.subject = "Cheap", .to = {kBob}, .items = {{"a", "1"}}});
   ASSERT_EQ(message.Set(KO_ATTR_MESSAGE_LOG_ENABLED, 0U), KO_OK);
