@@ -48,9 +48,10 @@ Result<TextAccess> BeginTextAccess(StoreFile& file);
 
 // Writes free pages past the used end ahead of need, when few are left there. The sync of a text
 // that lands on them then rewrites blocks that the file system has allocated already, and need not
-// commit the file's growth as well: that halves it for a short text. Only for the holder of the
-// message index's lock, `used_end` being the end that the lock keeps every range below. The pages
-// are no part of any text, and a failure to write them leaves the file no longer than before.
+// commit the file's growth as well: on ext4 that takes a third or more off the sync of a short
+// text. Only for the holder of the message index's lock, `used_end` being the end that the lock
+// keeps every range below. The pages are no part of any text; a write of them that fails is cut
+// off where it began.
 void WriteTextPagesAhead(StoreFile& file, uint32_t used_end);
 
 // Both refuse a range that passes the last page with 33305, before they touch anything.
