@@ -13,6 +13,7 @@
 #include "store/records/record_calls.h"
 #include "store/records/store_change.h"
 #include "support/child_process.h"
+#include "support/layered_file_system.h"
 #include "support/post_office_fixture.h"
 #include "support/require_step.h"
 
@@ -316,6 +317,21 @@ TEST_F(BodiesTest, FreePagesThatCannotBeWrittenCostTheTextNothing) {
     ASSERT_OK_AND_ASSIGN(const MessageTextCursor next, StoreBody(*post_office, 10));
     EXPECT_GT(TextFileSize(*post_office), EndOfPages(next));
   }
+}
+
+// Reports the disk as all but full.
+class NearlyFullDisk final : public LayeredFileSystem {
+ public:
+  PlatformResult<uint64_t> FreeSpace(const std::string& /*path*/) override { return 1 << 20; }
+
+ private:
+  std::unique_ptr<SystemFile> Wrap(std::unique_ptr<SystemFile> file) override { return file; }
+};
+
+TEST_F(BodiesTest, ANearlyFullDiskGetsNoFreePagesAhead) {
+  const NearlyFullDisk disk;
+  ASSERT_OK_AND_ASSIGN(const MessageTextCursor body, StoreBody(*post_office_, 2000));
+  EXPECT_EQ(TextFileSize(*post_office_), EndOfPages(body));
 }
 
 // One process's share of the random run.

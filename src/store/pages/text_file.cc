@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/file_names.h"
+#include "platform/path.h"
 #include "store/io/file_lock.h"
 #include "store/io/io_handle.h"
 #include "store/io/store_file.h"
@@ -269,6 +271,7 @@ Status OpenForReadingAgain(StoreFile& file, bool was_open_for_reading) {
 // the write and the sync that takes it to disk then count for little in each, and the message
 // index's lock is held longer only by the time of one write.
 constexpr uint32_t kTextPagesAhead = 1024;
+constexpr uint32_t kRoomLeftAside = 64 << 20;
 
 uint32_t PagesInFile(uint32_t size) {
   return size > kFirstPageOffset ? (size - kFirstPageOffset) / kPageSize : 0;
@@ -318,9 +321,14 @@ void WriteTextPagesAhead(StoreFile& file, uint32_t used_end) {
 
   const uint32_t from = std::max(held, first_unused);
   const uint32_t to = first_unused + kTextPagesAhead;
+  const size_t bytes = size_t{to - from} * kPageSize;
+  // They only save time, so they never take the last room on the disk from mail.
+  const PlatformResult<uint32_t> room = qFileGetDiskFree(DirectoryOf(file.path()));
+  if (!room.ok() || *room < kRoomLeftAside + bytes) return;
+
   const bool was_open_for_reading = IsOpenForReading(file);
   if (!IsOk(OpenForWriting(file))) return;
-  const Bytes zeros(size_t{to - from} * kPageSize, 0);
+  const Bytes zeros(bytes, 0);
   if (IsOk(IoWrite(file.io(), zeros, FileOffsetOfPage(from)))) {
     held = to;
   } else {

@@ -50,8 +50,8 @@ Result<TextAccess> BeginTextAccess(StoreFile& file);
 // that lands on them then rewrites blocks that the file system has allocated already, and need not
 // commit the file's growth as well: on ext4 that takes a third or more off the sync of a short
 // text. Only for the holder of the message index's lock, `used_end` being the end that the lock
-// keeps every range below. The pages are no part of any text; a write of them that fails is cut
-// off where it began.
+// keeps every range below. The pages are no part of any text. None are written on a disk with
+// less than 64 MiB free, and a write of them that fails is cut off where it began.
 void WriteTextPagesAhead(StoreFile& file, uint32_t used_end);
 
 // Both refuse a range that passes the last page with 33305, before they touch anything.
