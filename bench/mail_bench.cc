@@ -209,19 +209,31 @@ void MeasureSend() {
   PrintRow("The same, files held open for writing between locks", {}, "", "", "",
            CallsFigure(writable_calls, kSends));
 
-  // What the syncs cost, which no crash-safe send can do without: the same sends, with and without.
-  KoStore store;
-  AddUsers(store, 2);
-  const auto client = store.Connect(kSender);
-  const std::vector<double> seconds = Race({[&] { sends(*client); },
+  // What the syncs cost, which no crash-safe send can do without: the same sends with them and
+  // without, raced against SQLite's whole send in both of its journals.
+  const auto sender_of = [](MailStore& store) {
+    AddUsers(store, 2);
+    return store.Connect(kSender);
+  };
+  KoStore ko_store;
+  const auto persist_store = MakeSqliteStore(SqliteJournal::kPersist);
+  const auto truncate_store = MakeSqliteStore(SqliteJournal::kTruncate);
+  const auto ko = sender_of(ko_store);
+  const auto persist = sender_of(*persist_store);
+  const auto truncate = sender_of(*truncate_store);
+  const std::vector<double> seconds = Race({[&] { sends(*ko); },
                                             [&] {
                                               const UnsyncedFileSystem unsynced;
-                                              sends(*client);
-                                            }});
-  const double synced_ms = seconds[0] / kSends * 1000;
-  const double syncs_ms = (seconds[0] - seconds[1]) / kSends * 1000;
-  PrintRow("Time of a send, and of the syncs in it", {Figure(synced_ms, " ms", 2)},
-           Figure(syncs_ms, " ms", 2), "", "");
+                                              sends(*ko);
+                                            },
+                                            [&] { sends(*persist); }, [&] { sends(*truncate); }});
+  const auto ms = [](double round_seconds) { return round_seconds / kSends * 1000; };
+  const bool persist_faster = seconds[2] <= seconds[3];
+  PrintRow("Time of a send, and of Ko's syncs in it",
+           {Figure(ms(seconds[0]), " ms", 2),
+            Figure(ms(std::min(seconds[2], seconds[3])), " ms", 2) +
+                kStoreNotes[persist_faster ? kSqlitePersist : kSqliteTruncate]},
+           Figure(ms(seconds[0] - seconds[1]), " ms", 2), "", "");
 }
 
 void MeasureFanOut() {
